@@ -1,0 +1,12 @@
+#include "app/ApplicationMode.h"
+
+#include "app/NotBuiltYet.h"
+
+namespace orvane {
+
+void ApplicationMode::run(int, char**, const std::filesystem::path&, const std::filesystem::path&)
+{
+    throw NotBuiltYet();
+}
+
+} // namespace orvane

@@ -1,0 +1,104 @@
+#include "app/OrvaneMain.h"
+
+#include "app/ClaudeHookCommand.h"
+#include "app/QuotaCaptureCommand.h"
+#include "app/SnapshotCommand.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "store/UsageStore.h"
+
+namespace orvane {
+namespace {
+
+constexpr const char* migratedKey = "migratedFromHalvora";
+constexpr const char* formerDomain = "local.brenloft.Halvora";
+constexpr const char* copiedKeys[] = {"followsWindow", "onlyWithCodex", "project", "panelOrigin"};
+
+} // namespace
+
+OrvaneMain::Mode OrvaneMain::mode(const Invocation& invocation)
+{
+    if (invocation.has("--capture-claude-quota")) {
+        return Mode::captureClaudeQuota;
+    }
+    if (invocation.has("--capture-antigravity-quota")) {
+        return Mode::captureAntigravityQuota;
+    }
+    if (invocation.has("--claude-hook")) {
+        return Mode::claudeHook;
+    }
+    if (invocation.has("--snapshot")) {
+        return Mode::snapshot;
+    }
+    return Mode::application;
+}
+
+void OrvaneMain::main(const Invocation& invocation)
+{
+    switch (const Mode chosen = mode(invocation)) {
+    case Mode::captureClaudeQuota:
+    case Mode::captureAntigravityQuota:
+        QuotaCaptureCommand::run(chosen == Mode::captureClaudeQuota ? AgentSource::claude : AgentSource::antigravity,
+                                 invocation);
+        return;
+    case Mode::claudeHook:
+        ClaudeHookCommand::run(invocation);
+        return;
+    case Mode::snapshot:
+    case Mode::application:
+        break;
+    }
+    // Both remaining modes use the cache, so the settings and paths are settled first.
+    migratePreferences(invocation.defaults);
+    const auto root = codexHome(invocation);
+    const auto cache = database(invocation);
+    if (mode(invocation) == Mode::snapshot) {
+        SnapshotCommand::run(invocation, root, cache);
+        return;
+    }
+    invocation.startApplication(root, cache);
+}
+
+void OrvaneMain::migratePreferences(UserDefaults& defaults)
+{
+    if (defaults.boolean(migratedKey).value_or(false)) {
+        return;
+    }
+    const auto former = defaults.persistentDomain(formerDomain).value_or(nlohmann::json::object());
+    for (const char* key : copiedKeys) {
+        if (defaults.has(key)) {
+            continue;
+        }
+        if (const auto found = former.find(key); found != former.end()) {
+            defaults.set(key, *found);
+        }
+    }
+    if (!defaults.has("surface")) {
+        const auto background = former.find("background");
+        if (background != former.end() && background->is_number() && background->get<double>() == 0) {
+            defaults.set("surface", "transparent");
+        }
+    }
+    defaults.set(migratedKey, true);
+}
+
+std::filesystem::path OrvaneMain::codexHome(const Invocation& invocation)
+{
+    if (auto root = invocation.option("--root")) {
+        return *root;
+    }
+    if (auto variable = invocation.environment("CODEX_HOME")) {
+        return *variable;
+    }
+    return invocation.paths.home() / ".codex";
+}
+
+std::filesystem::path OrvaneMain::database(const Invocation& invocation)
+{
+    if (auto cache = invocation.option("--cache")) {
+        return *cache;
+    }
+    return UsageStore::defaultDatabase(invocation.paths.applicationSupport());
+}
+
+} // namespace orvane

@@ -1,0 +1,91 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace orvane {
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const std::filesystem::path& target)
+        : path(target.string() + ".XXXXXX")
+    {
+        descriptor = mkostemp(path.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            fail("cannot create a temporary file beside " + target.string());
+        }
+    }
+
+    ~TemporaryFile()
+    {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+        if (!committed) {
+            unlink(path.c_str());
+        }
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void write(std::string_view data, mode_t permissions)
+    {
+        if (fchmod(descriptor, permissions) != 0) {
+            fail("cannot set the permissions of " + path);
+        }
+        while (!data.empty()) {
+            const ssize_t written = ::write(descriptor, data.data(), data.size());
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail("cannot write " + path);
+            }
+            data.remove_prefix(static_cast<std::size_t>(written));
+        }
+        if (fsync(descriptor) != 0) {
+            fail("cannot flush " + path);
+        }
+        const int closing = descriptor;
+        descriptor = -1;
+        if (close(closing) != 0) {
+            fail("cannot close " + path);
+        }
+    }
+
+    void moveTo(const std::filesystem::path& target)
+    {
+        if (rename(path.c_str(), target.c_str()) != 0) {
+            fail("cannot replace " + target.string());
+        }
+        committed = true;
+    }
+
+private:
+    std::string path;
+    int descriptor = -1;
+    bool committed = false;
+};
+
+} // namespace
+
+void AtomicFile::write(const std::filesystem::path& file, std::string_view data, mode_t permissions)
+{
+    TemporaryFile temporary(file);
+    temporary.write(data, permissions);
+    temporary.moveTo(file);
+}
+
+} // namespace orvane

@@ -1,0 +1,85 @@
+#include "platform/BoundedFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <unistd.h>
+
+namespace orvane {
+namespace {
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int value)
+        : value(value)
+    {
+    }
+    ~Descriptor()
+    {
+        if (value >= 0) {
+            close(value);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int value;
+};
+
+} // namespace
+
+BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize)
+{
+    Result result;
+    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (descriptor.value < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
+        return result;
+    }
+    struct stat info {};
+    if (fstat(descriptor.value, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maximumSize) {
+        result.status = Status::exceedSize;
+        return result;
+    }
+    result.data.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == result.data.size()) {
+            // The file may have grown since fstat: look one chunk further, within the bound.
+            if (result.data.size() >= maximumSize + 1) {
+                result.status = Status::exceedSize;
+                result.data.clear();
+                return result;
+            }
+            const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + 65536);
+            result.data.resize(static_cast<std::size_t>(grown));
+        }
+        const ssize_t got = ::read(descriptor.value, result.data.data() + filled, result.data.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.data.clear();
+            return result;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > maximumSize) {
+        result.status = Status::exceedSize;
+        result.data.clear();
+        return result;
+    }
+    result.data.resize(filled);
+    result.status = Status::ok;
+    return result;
+}
+
+} // namespace orvane

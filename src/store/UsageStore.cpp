@@ -1,0 +1,175 @@
+#include "store/UsageStore.h"
+
+#include "agents/StoreError.h"
+
+#include <sqlite3.h>
+
+namespace orvane {
+namespace {
+
+constexpr int writableBusyTimeout = 3000;
+// A snapshot gives up quickly rather than stall the display queue.
+constexpr int readOnlyBusyTimeout = 100;
+
+const char* const schema[] = {
+    "PRAGMA journal_mode=WAL",
+    "CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY,state TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS usage(event_key TEXT PRIMARY KEY,ts REAL NOT NULL,project TEXT NOT NULL,"
+    "model TEXT NOT NULL,input INTEGER NOT NULL,cached INTEGER NOT NULL,output INTEGER NOT NULL,"
+    "reasoning INTEGER NOT NULL,speed REAL,reset INTEGER NOT NULL,session TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sessions(id TEXT PRIMARY KEY,project TEXT NOT NULL,model TEXT NOT NULL,"
+    "running INTEGER NOT NULL,updated REAL NOT NULL,turn_start REAL,last_speed REAL,last_speed_at REAL,"
+    "history_speed REAL,history_speed_at REAL)",
+    "CREATE TABLE IF NOT EXISTS agent_sessions(id TEXT PRIMARY KEY,source TEXT NOT NULL,title TEXT NOT NULL,"
+    "project TEXT NOT NULL,updated REAL NOT NULL,runtime_known INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS agent_projects(id TEXT PRIMARY KEY,name TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS thread_usage(session TEXT NOT NULL,event_key TEXT NOT NULL,"
+    "PRIMARY KEY(session,event_key))",
+    "CREATE INDEX IF NOT EXISTS usage_time ON usage(ts)",
+    "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
+    "CREATE INDEX IF NOT EXISTS usage_session ON usage(session)",
+};
+
+class Finalizer
+{
+public:
+    explicit Finalizer(sqlite3_stmt* statement)
+        : statement(statement)
+    {
+    }
+    ~Finalizer() { sqlite3_finalize(statement); }
+    Finalizer(const Finalizer&) = delete;
+    Finalizer& operator=(const Finalizer&) = delete;
+
+private:
+    sqlite3_stmt* statement;
+};
+
+} // namespace
+
+UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
+    : root(std::move(root))
+    , readOnly(readOnly)
+{
+    try {
+        if (readOnly) {
+            openReadOnly(database);
+        } else {
+            openWritable(database);
+        }
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+}
+
+UsageStore::~UsageStore()
+{
+    sqlite3_close(db);
+}
+
+void UsageStore::openWritable(const std::filesystem::path& database)
+{
+    std::filesystem::create_directories(database.parent_path());
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
+        throw StoreError("无法打开本地用量缓存");
+    }
+    sqlite3_busy_timeout(db, writableBusyTimeout);
+    for (const char* sql : schema) {
+        execute(sql);
+    }
+    loadCursors();
+}
+
+void UsageStore::openReadOnly(const std::filesystem::path& database)
+{
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        throw StoreError("无法读取本地用量缓存");
+    }
+    sqlite3_busy_timeout(db, readOnlyBusyTimeout);
+}
+
+void UsageStore::loadCursors()
+{
+    rows("SELECT path,state FROM files", {}, [this](sqlite3_stmt* statement) {
+        try {
+            cursors[string(statement, 0)] = FileCursor::decoded(string(statement, 1));
+        } catch (const std::exception&) {
+            // Left in the table; the file is read from its start and the row overwritten.
+        }
+    });
+}
+
+void UsageStore::execute(const std::string& sql, const std::vector<SqlValue>& parameters)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    Finalizer finalizer(statement);
+    bind(parameters, statement);
+    const int result = sqlite3_step(statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        fail();
+    }
+}
+
+void UsageStore::rows(const std::string& sql, const std::vector<SqlValue>& parameters,
+                      const std::function<void(sqlite3_stmt*)>& body)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    Finalizer finalizer(statement);
+    bind(parameters, statement);
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        body(statement);
+    }
+    if (result != SQLITE_DONE) {
+        fail();
+    }
+}
+
+std::string UsageStore::string(sqlite3_stmt* statement, int column)
+{
+    const auto* text = sqlite3_column_text(statement, column);
+    if (text == nullptr) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+sqlite3_stmt* UsageStore::prepare(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
+        sqlite3_finalize(statement);
+        fail();
+    }
+    return statement;
+}
+
+void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement)
+{
+    int index = 1;
+    for (const auto& parameter : parameters) {
+        std::visit(
+            [&](const auto& value) {
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, std::string>) {
+                    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+                } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+                    sqlite3_bind_int64(statement, index, value);
+                } else if constexpr (std::is_same_v<Value, double>) {
+                    sqlite3_bind_double(statement, index, value);
+                } else {
+                    sqlite3_bind_null(statement, index);
+                }
+            },
+            parameter.value());
+        ++index;
+    }
+}
+
+void UsageStore::fail() const
+{
+    throw StoreError(sqlite3_errmsg(db));
+}
+
+} // namespace orvane

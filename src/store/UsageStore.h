@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/FileCursor.h"
+#include "store/SqlValue.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvane {
+
+// One connection to the usage cache, writable or read-only, confined to one queue.
+class UsageStore final
+{
+public:
+    // The cache file in the support folder, taking over the former product's cache first when only
+    // that one exists.
+    static std::filesystem::path defaultDatabase(const std::filesystem::path& applicationSupport);
+
+    UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly = false);
+    ~UsageStore();
+
+    UsageStore(const UsageStore&) = delete;
+    UsageStore& operator=(const UsageStore&) = delete;
+
+    void execute(const std::string& sql, const std::vector<SqlValue>& parameters = {});
+    void rows(const std::string& sql, const std::vector<SqlValue>& parameters,
+              const std::function<void(sqlite3_stmt*)>& body);
+    static std::string string(sqlite3_stmt* statement, int column);
+
+    const std::filesystem::path root;
+    const bool readOnly;
+    std::size_t fileCount = 0;
+    std::vector<std::string> warnings;
+
+private:
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, FileCursor> cursors;
+
+    void openWritable(const std::filesystem::path& database);
+    void openReadOnly(const std::filesystem::path& database);
+    void loadCursors();
+
+    sqlite3_stmt* prepare(const std::string& sql);
+    static void bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement);
+    [[noreturn]] void fail() const;
+};
+
+} // namespace orvane

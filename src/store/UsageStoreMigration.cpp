@@ -1,0 +1,104 @@
+#include "agents/StoreError.h"
+#include "store/UsageStore.h"
+
+#include <sqlite3.h>
+#include <uuid/uuid.h>
+
+namespace orvane {
+namespace {
+
+constexpr int migrationBusyTimeout = 3000;
+
+std::string freshUUID()
+{
+    uuid_t value;
+    uuid_generate_random(value);
+    char text[37];
+    uuid_unparse_upper(value, text);
+    return text;
+}
+
+// Both connections are closed and the temporary copy with its companions removed, however the
+// take-over ends. The former cache is only ever read.
+class Takeover
+{
+public:
+    explicit Takeover(std::filesystem::path temporary)
+        : temporary(std::move(temporary))
+    {
+    }
+
+    ~Takeover()
+    {
+        sqlite3_close(source);
+        closeCopy();
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(temporary.string() + suffix, ignored);
+        }
+    }
+
+    Takeover(const Takeover&) = delete;
+    Takeover& operator=(const Takeover&) = delete;
+
+    void copy(const std::filesystem::path& former)
+    {
+        if (sqlite3_open_v2(former.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_open(temporary.c_str(), &target) != SQLITE_OK) {
+            throw StoreError("无法迁移本地用量缓存");
+        }
+        sqlite3_busy_timeout(source, migrationBusyTimeout);
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        if (backup == nullptr) {
+            throw StoreError("无法备份本地用量缓存");
+        }
+        const int stepped = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+            throw StoreError("本地用量缓存迁移未完成，请重试");
+        }
+        // The copy leaves without write-ahead files of its own.
+        if (sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw StoreError("无法完成本地用量缓存迁移");
+        }
+        closeCopy();
+    }
+
+    void moveTo(const std::filesystem::path& destination)
+    {
+        std::error_code error;
+        std::filesystem::rename(temporary, destination, error);
+        if (error && !std::filesystem::exists(destination)) {
+            throw std::filesystem::filesystem_error("cannot move the migrated cache", temporary, destination, error);
+        }
+    }
+
+private:
+    std::filesystem::path temporary;
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+
+    void closeCopy()
+    {
+        sqlite3_close(target);
+        target = nullptr;
+    }
+};
+
+} // namespace
+
+std::filesystem::path UsageStore::defaultDatabase(const std::filesystem::path& applicationSupport)
+{
+    const auto current = applicationSupport / "orvane" / "usage-v2.sqlite";
+    const auto former = applicationSupport / "Halvora" / "usage-v2.sqlite";
+    if (std::filesystem::exists(current) || !std::filesystem::exists(former)) {
+        return current;
+    }
+    std::filesystem::create_directories(current.parent_path());
+    Takeover takeover(current.parent_path() / ("migration-" + freshUUID() + ".sqlite"));
+    takeover.copy(former);
+    takeover.moveTo(current);
+    return current;
+}
+
+} // namespace orvane

@@ -1,0 +1,179 @@
+#include "agents/StoreError.h"
+#include "store/UsageStore.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace orvane {
+namespace {
+
+using testing::TemporaryFolder;
+
+std::vector<std::string> listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void makeFormerCache(const std::filesystem::path& file, const std::string& marker)
+{
+    std::filesystem::create_directories(file.parent_path());
+    UsageStore store("/nonexistent", file);
+    store.execute("INSERT INTO agent_projects VALUES (?,?)", {std::string("former"), marker});
+}
+
+std::string marker(const std::filesystem::path& database)
+{
+    UsageStore store("/nonexistent", database, true);
+    std::string name;
+    store.rows("SELECT name FROM agent_projects WHERE id='former'", {},
+               [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+    return name;
+}
+
+TEST(UsageStoreTest, DefaultDatabaseTakesTheFormerCacheOverOnce)
+{
+    TemporaryFolder support;
+    const auto former = support / "Halvora" / "usage-v2.sqlite";
+    makeFormerCache(former, "kept");
+    const auto formerBytes = testing::readFile(former);
+
+    const auto database = UsageStore::defaultDatabase(support.path());
+
+    EXPECT_EQ(database, support / "orvane" / "usage-v2.sqlite");
+    EXPECT_EQ(marker(database), "kept");
+    EXPECT_EQ(listing(support / "orvane"), std::vector<std::string>{"usage-v2.sqlite"});
+    EXPECT_EQ(testing::readFile(former), formerBytes);
+
+    // Now both exist: neither is touched.
+    const auto copied = testing::readFile(database);
+    EXPECT_EQ(UsageStore::defaultDatabase(support.path()), database);
+    EXPECT_EQ(testing::readFile(database), copied);
+    EXPECT_EQ(testing::readFile(former), formerBytes);
+}
+
+TEST(UsageStoreTest, DefaultDatabaseWithNothingCreatesNothing)
+{
+    TemporaryFolder support;
+    EXPECT_EQ(UsageStore::defaultDatabase(support.path()), support / "orvane" / "usage-v2.sqlite");
+    EXPECT_TRUE(listing(support.path()).empty());
+}
+
+TEST(UsageStoreTest, UnreadableFormerCacheFailsAndLeavesNothingBehind)
+{
+    TemporaryFolder support;
+    support.write("Halvora/usage-v2.sqlite", std::string(4096, 'x'));
+    try {
+        UsageStore::defaultDatabase(support.path());
+        FAIL() << "a broken former cache must not be taken over";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "本地用量缓存迁移未完成，请重试");
+    }
+    EXPECT_TRUE(listing(support / "orvane").empty());
+}
+
+TEST(UsageStoreTest, ReadOnlyOpenOfMissingFileFailsWithoutCreatingIt)
+{
+    TemporaryFolder folder;
+    const auto database = folder / "missing.sqlite";
+    try {
+        UsageStore store("/root", database, true);
+        FAIL();
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "无法读取本地用量缓存");
+    }
+    EXPECT_FALSE(std::filesystem::exists(database));
+}
+
+TEST(UsageStoreTest, WritableOpenFailsWithItsOwnText)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "cache.sqlite");
+    try {
+        UsageStore store("/root", folder / "cache.sqlite");
+        FAIL();
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "无法打开本地用量缓存");
+    }
+}
+
+TEST(UsageStoreTest, ReopeningKeepsRowsAndLoadsOnlyValidCursors)
+{
+    TemporaryFolder folder;
+    const auto database = folder / "nested" / "cache.sqlite";
+    {
+        UsageStore store("/root", database);
+        store.execute("INSERT INTO files VALUES (?,?)", {std::string("/good.jsonl"), FileCursor{}.encoded()});
+        store.execute("INSERT INTO files VALUES (?,?)", {std::string("/bad.jsonl"), std::string("{broken")});
+    }
+    UsageStore store("/root", database);
+    std::int64_t files = 0;
+    store.rows("SELECT count(*) FROM files", {}, [&](sqlite3_stmt* statement) { files = sqlite3_column_int64(statement, 0); });
+    EXPECT_EQ(files, 2);
+    std::string mode;
+    store.rows("PRAGMA journal_mode", {}, [&](sqlite3_stmt* statement) { mode = UsageStore::string(statement, 0); });
+    EXPECT_EQ(mode, "wal");
+}
+
+TEST(UsageStoreTest, BindsOnlyTextIntegersAndDoubles)
+{
+    TemporaryFolder folder;
+    UsageStore store("/root", folder / "cache.sqlite");
+    store.execute("CREATE TABLE probe(a,b,c,d,e,f)");
+    store.execute("INSERT INTO probe VALUES (?,?,?,?,?,?)",
+                  {std::string("text"), std::int64_t{5}, 1.5, true, std::optional<double>(), std::optional<double>(2.5)});
+    store.rows("SELECT typeof(a),typeof(b),typeof(c),typeof(d),typeof(e),f,b,c,a FROM probe", {},
+               [](sqlite3_stmt* statement) {
+                   EXPECT_EQ(UsageStore::string(statement, 0), "text");
+                   EXPECT_EQ(UsageStore::string(statement, 1), "integer");
+                   EXPECT_EQ(UsageStore::string(statement, 2), "real");
+                   EXPECT_EQ(UsageStore::string(statement, 3), "null");
+                   EXPECT_EQ(UsageStore::string(statement, 4), "null");
+                   EXPECT_EQ(sqlite3_column_double(statement, 5), 2.5);
+                   EXPECT_EQ(sqlite3_column_int64(statement, 6), 5);
+                   EXPECT_EQ(sqlite3_column_double(statement, 7), 1.5);
+                   EXPECT_EQ(UsageStore::string(statement, 8), "text");
+               });
+    int rows = 0;
+    store.rows("SELECT NULL", {}, [&](sqlite3_stmt* statement) {
+        EXPECT_EQ(UsageStore::string(statement, 0), "");
+        ++rows;
+    });
+    EXPECT_EQ(rows, 1);
+}
+
+TEST(UsageStoreTest, StatementFailuresCarrySqliteMessage)
+{
+    TemporaryFolder folder;
+    UsageStore store("/root", folder / "cache.sqlite");
+    try {
+        store.execute("SELECT * FROM nowhere");
+        FAIL();
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "no such table: nowhere");
+    }
+    store.execute("INSERT INTO agent_projects VALUES ('a','b')");
+    EXPECT_THROW(store.execute("INSERT INTO agent_projects VALUES ('a','c')"), StoreError);
+    EXPECT_THROW(store.rows("SELECT nothing FROM agent_projects", {}, [](sqlite3_stmt*) {}), StoreError);
+}
+
+TEST(UsageStoreTest, ReadOnlyStoreSeesWritesAndCannotWrite)
+{
+    TemporaryFolder folder;
+    const auto database = folder / "cache.sqlite";
+    UsageStore writer("/root", database);
+    UsageStore reader("/root", database, true);
+    writer.execute("INSERT INTO agent_projects VALUES ('p','Shop')");
+    std::string name;
+    reader.rows("SELECT name FROM agent_projects", {}, [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+    EXPECT_EQ(name, "Shop");
+    EXPECT_THROW(reader.execute("DELETE FROM agent_projects"), StoreError);
+}
+
+} // namespace
+} // namespace orvane
