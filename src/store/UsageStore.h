@@ -33,6 +33,12 @@ public:
               const std::function<void(sqlite3_stmt*)>& body);
     static std::string string(sqlite3_stmt* statement, int column);
 
+    // Codex session-log ingest
+
+    // Agent batch import and session lists
+
+    // Usage snapshot
+
     const std::filesystem::path root;
     const bool readOnly;
     std::size_t fileCount = 0;
@@ -49,6 +55,12 @@ private:
     sqlite3_stmt* prepare(const std::string& sql);
     static void bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement);
     [[noreturn]] void fail() const;
+
+    // Codex session-log ingest internals
+
+    // Agent batch import internals
+
+    // Usage snapshot internals
 };
 
 } // namespace orvane
