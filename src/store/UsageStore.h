@@ -1,10 +1,12 @@
 #pragma once
 
+#include "agents/AgentBatch.h"
 #include "store/FileCursor.h"
 #include "store/SqlValue.h"
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,13 @@ public:
     // Codex session-log ingest
 
     // Agent batch import and session lists
+    // Stores one reading pass in one transaction, merged with what earlier passes stored; on failure
+    // nothing of the batch is kept.
+    void importAgents(const AgentBatch& batch);
+    // The cached sessions of one source, most recently updated first.
+    std::vector<AgentSession> agentSessions(AgentSource source);
+    // Antigravity project key -> display name.
+    std::map<std::string, std::string> antigravityProjectLabels();
 
     // Usage snapshot
 
@@ -59,6 +68,10 @@ private:
     // Codex session-log ingest internals
 
     // Agent batch import internals
+    struct AgentImportStatements;
+    void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
+    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event);
+    void stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters);
 
     // Usage snapshot internals
 };

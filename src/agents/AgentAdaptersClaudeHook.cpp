@@ -1,0 +1,186 @@
+#include "agents/AgentAdapters.h"
+#include "agents/JsonError.h"
+#include "agents/StoreError.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
+#include "platform/Sha256.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <simdjson.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t maximumInput = 8 * 1024 * 1024;
+constexpr std::size_t maximumState = 8 * 1024 * 1024;
+constexpr mode_t ownerOnly = 0600;
+
+struct HookEffect
+{
+    bool running;
+    bool startsRun;
+};
+
+// The events that say whether a turn runs; every other hook event leaves the state alone.
+std::optional<HookEffect> effectOf(std::string_view event)
+{
+    if (event == "UserPromptSubmit") {
+        return HookEffect {true, true};
+    }
+    if (event == "PostToolUse") {
+        return HookEffect {true, false};
+    }
+    if (event == "SessionStart" || event == "Stop" || event == "StopFailure" || event == "SessionEnd") {
+        return HookEffect {false, false};
+    }
+    return std::nullopt;
+}
+
+std::optional<double> numberFromText(std::string_view text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
+        return std::nullopt;
+    }
+    // The C locale whatever the process set, so "12.5" reads the same everywhere.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    const std::string terminated(text);
+    char* end = nullptr;
+    const double value = strtod_l(terminated.c_str(), &end, cLocale);
+    if (end != terminated.c_str() + terminated.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The reading side's number rule: a JSON number, a numeric text or a Boolean; negative, NaN and
+// infinite values count as missing.
+std::optional<double> number(simdjson::dom::element value)
+{
+    std::optional<double> result;
+    if (value.is_string()) {
+        result = numberFromText(std::string_view(value.get_string().value()));
+    } else if (value.is_number()) {
+        result = value.get_double().value();
+    } else if (value.is_bool()) {
+        result = value.get_bool().value() ? 1.0 : 0.0;
+    }
+    if (!result || *result < 0 || !std::isfinite(*result)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+// The start of the last run from the state file as it was; anything unreadable counts as none.
+std::optional<double> previousStart(const std::filesystem::path& stateFile)
+{
+    const auto file = BoundedFile::read(stateFile, maximumState);
+    if (!file.ok()) {
+        return std::nullopt;
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::object state;
+    if (parser.parse(file.data).get(state) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    simdjson::dom::element started;
+    if (state["started"].get(started) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return number(started);
+}
+
+// Every hook process of one runtime folder serialises its read-modify-write on this lock, so two
+// events of one session never lose each other's start.
+class RuntimeLock
+{
+public:
+    explicit RuntimeLock(const std::filesystem::path& file)
+    {
+        descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, ownerOnly);
+        if (descriptor < 0) {
+            throw StoreError("运行状态无法保存");
+        }
+        int result = 0;
+        while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) { }
+        if (result != 0) {
+            close(descriptor);
+            throw StoreError("运行状态锁定失败");
+        }
+    }
+
+    ~RuntimeLock()
+    {
+        flock(descriptor, LOCK_UN);
+        close(descriptor);
+    }
+
+    RuntimeLock(const RuntimeLock&) = delete;
+    RuntimeLock& operator=(const RuntimeLock&) = delete;
+
+private:
+    int descriptor = -1;
+};
+
+double currentTime()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesystem::path& support,
+                                    std::optional<double> now)
+{
+    if (input.size() > maximumInput) {
+        return;
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element event;
+    if (const auto error = parser.parse(input.data(), input.size()).get(event); error != simdjson::SUCCESS) {
+        throw JsonError(simdjson::error_message(error));
+    }
+    std::string_view sessionID;
+    std::string_view eventName;
+    if (!event.is_object() || event["session_id"].get(sessionID) != simdjson::SUCCESS || sessionID.empty()
+        || event["hook_event_name"].get(eventName) != simdjson::SUCCESS) {
+        return;
+    }
+    const auto effect = effectOf(eventName);
+    if (!effect) {
+        return;
+    }
+    std::string_view cwd;
+    if (event["cwd"].get(cwd) != simdjson::SUCCESS) {
+        cwd = {};
+    }
+
+    const auto folder = support / "Runtime" / "claude";
+    std::filesystem::create_directories(folder);
+    const auto stateFile = folder / (Sha256::hex(sessionID) + ".json");
+
+    RuntimeLock lock(folder / "runtime.lock");
+    const double time = now.value_or(currentTime());
+    const std::optional<double> started = effect->startsRun ? std::optional<double>(time) : previousStart(stateFile);
+    nlohmann::json state = {
+        {"orvaneHookVersion", 1}, {"sessionId", std::string(sessionID)}, {"cwd", std::string(cwd)},
+        {"timestamp", time},      {"running", effect->running},
+    };
+    if (started) {
+        state["started"] = *started;
+    }
+    // Readers take no lock: the rename shows them the old file or the new one, never a part.
+    AtomicFile::write(stateFile, state.dump(), ownerOnly);
+}
+
+} // namespace orvane

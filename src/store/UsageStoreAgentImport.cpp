@@ -1,0 +1,208 @@
+#include "agents/StoreError.h"
+#include "platform/Sha256.h"
+#include "store/UsageStore.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace orvane {
+namespace {
+
+const char* const upsertProject = "INSERT INTO agent_projects (id,name) VALUES (?,?) ON CONFLICT(id) DO UPDATE SET "
+                                  "name=excluded.name\n"
+                                  "WHERE agent_projects.name!=excluded.name";
+
+// A stale copy of a session (older, same title, same runtime knowledge) leaves the row alone.
+const char* const upsertAgentSession
+    = "INSERT INTO agent_sessions VALUES (?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET\n"
+      "title=excluded.title,project=excluded.project,updated=excluded.updated,runtime_known=excluded.runtime_known\n"
+      "WHERE excluded.updated>agent_sessions.updated OR excluded.title!=agent_sessions.title OR "
+      "excluded.runtime_known!=agent_sessions.runtime_known\n"
+      "   OR (excluded.source='antigravity' AND excluded.project!=agent_sessions.project)";
+
+// A new row starts without speeds and with the placeholder model; an existing one keeps both.
+const char* const upsertSession
+    = "INSERT INTO sessions VALUES (?,?,?, ?,?,?, NULL,NULL,NULL,NULL) ON CONFLICT(id) DO UPDATE SET\n"
+      "project=excluded.project,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start\n"
+      "WHERE excluded.updated>sessions.updated OR excluded.running!=sessions.running\n"
+      "   OR (excluded.id LIKE 'external/antigravity/%' AND excluded.project!=sessions.project)";
+
+const char* const moveUsageProject = "UPDATE usage SET project=? WHERE session=? AND project!=?";
+
+// Every pass re-reads whole files, so the same event comes again and again: counts only grow, a
+// known speed is never lost, and only Antigravity rows learn their model later.
+const char* const upsertUsage
+    = "INSERT INTO usage VALUES (?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(event_key) DO UPDATE SET\n"
+      "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
+      "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
+      "speed=COALESCE(excluded.speed,usage.speed),\n"
+      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型'\n"
+      "           THEN excluded.model ELSE usage.model END\n"
+      "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND excluded.speed "
+      "IS NOT NULL)\n"
+      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型' AND "
+      "excluded.model!=usage.model)";
+
+// The session's model and speeds follow the newest event that had a speed, whatever the batch order.
+const char* const recordSpeed
+    = "UPDATE sessions SET model=?,last_speed=?,last_speed_at=?,history_speed=?,history_speed_at=?\n"
+      "WHERE id=? AND (last_speed_at IS NULL OR last_speed_at<? OR\n"
+      "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model='未记录模型' AND "
+      "?!='未记录模型'))))";
+
+const char* const listCodexSessions
+    = "SELECT id,project,updated FROM sessions WHERE id NOT LIKE 'external/%' ORDER BY updated DESC";
+
+const char* const listAgentSessions = "SELECT a.id,a.title,a.project,a.updated,p.name FROM agent_sessions a\n"
+                                      "LEFT JOIN agent_projects p ON a.source='antigravity' AND a.project=p.id\n"
+                                      "WHERE a.source=? ORDER BY a.updated DESC";
+
+using Prepared = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+std::int64_t flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// "external/" for every source, Codex included, so an agent event never meets a Codex log key.
+std::string agentEventKey(const AgentEvent& event)
+{
+    return "external/" + std::string(AgentSources::rawValue(event.session.source)) + "/" + Sha256::hex(event.id);
+}
+
+} // namespace
+
+// Prepared once per import: a pass delivers most of its events again, so each statement runs
+// thousands of times.
+struct UsageStore::AgentImportStatements
+{
+    explicit AgentImportStatements(UsageStore& store)
+        : project(store.prepare(upsertProject), sqlite3_finalize)
+        , agentSession(store.prepare(upsertAgentSession), sqlite3_finalize)
+        , session(store.prepare(upsertSession), sqlite3_finalize)
+        , moveUsage(store.prepare(moveUsageProject), sqlite3_finalize)
+        , usage(store.prepare(upsertUsage), sqlite3_finalize)
+        , speed(store.prepare(recordSpeed), sqlite3_finalize)
+    {
+    }
+
+    Prepared project;
+    Prepared agentSession;
+    Prepared session;
+    Prepared moveUsage;
+    Prepared usage;
+    Prepared speed;
+};
+
+void UsageStore::importAgents(const AgentBatch& batch)
+{
+    execute("BEGIN IMMEDIATE");
+    try {
+        {
+            AgentImportStatements statements(*this);
+            for (const auto& [key, name] : batch.antigravityProjects) {
+                stepPrepared(statements.project.get(), {key, name});
+            }
+            for (const auto& session : batch.sessions) {
+                importAgentSession(statements, session);
+            }
+            for (const auto& event : batch.events) {
+                importAgentEvent(statements, event);
+            }
+        }
+        execute("COMMIT");
+    } catch (...) {
+        try {
+            execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // The first failure is the one worth reporting.
+        }
+        throw;
+    }
+}
+
+void UsageStore::importAgentSession(AgentImportStatements& statements, const AgentSession& session)
+{
+    const std::string key = session.key();
+    stepPrepared(statements.agentSession.get(),
+                 {key, AgentSources::rawValue(session.source), session.title, session.project, session.updated,
+                  flag(session.running.has_value())});
+    stepPrepared(statements.session.get(),
+                 {key, session.project, unrecordedModel, flag(session.running.value_or(false)), session.updated,
+                  session.started});
+    if (session.source == AgentSource::antigravity) {
+        // Usage already stored moves with the session to its current project.
+        stepPrepared(statements.moveUsage.get(), {session.project, key, session.project});
+    }
+}
+
+void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event)
+{
+    const std::string sessionKey = event.session.key();
+    const std::optional<double> speed = event.speed();
+    const TokenUsage& usage = event.usage;
+    stepPrepared(statements.usage.get(),
+                 {agentEventKey(event), event.timestamp, event.session.project, event.model, usage.input, usage.cached,
+                  usage.output, usage.reasoning, speed, sessionKey});
+    if (speed) {
+        stepPrepared(statements.speed.get(),
+                     {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
+                      event.timestamp, *speed, event.model});
+    }
+}
+
+void UsageStore::stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    bind(parameters, statement);
+    const int result = sqlite3_step(statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        fail();
+    }
+    sqlite3_reset(statement);
+}
+
+std::vector<AgentSession> UsageStore::agentSessions(AgentSource source)
+{
+    std::vector<AgentSession> sessions;
+    if (source == AgentSource::codex) {
+        rows(listCodexSessions, {}, [&](sqlite3_stmt* statement) {
+            AgentSession session;
+            session.source = source;
+            session.id = string(statement, 0);
+            session.title = session.id;
+            session.project = string(statement, 1);
+            session.updated = sqlite3_column_double(statement, 2);
+            sessions.push_back(std::move(session));
+        });
+        return sessions;
+    }
+    const std::string raw(AgentSources::rawValue(source));
+    const std::size_t prefix = std::string("external/").size() + raw.size() + 1;
+    rows(listAgentSessions, {raw}, [&](sqlite3_stmt* statement) {
+        AgentSession session;
+        session.source = source;
+        const std::string key = string(statement, 0);
+        session.id = key.size() > prefix ? key.substr(prefix) : std::string();
+        session.title = string(statement, 1);
+        session.project = string(statement, 2);
+        session.updated = sqlite3_column_double(statement, 3);
+        if (sqlite3_column_type(statement, 4) != SQLITE_NULL) {
+            session.projectLabel = string(statement, 4);
+        }
+        sessions.push_back(std::move(session));
+    });
+    return sessions;
+}
+
+std::map<std::string, std::string> UsageStore::antigravityProjectLabels()
+{
+    std::map<std::string, std::string> labels;
+    rows("SELECT id,name FROM agent_projects", {},
+         [&](sqlite3_stmt* statement) { labels[string(statement, 0)] = string(statement, 1); });
+    return labels;
+}
+
+} // namespace orvane
