@@ -39,7 +39,7 @@ struct AppStrings
     std::string languageName(InterfaceLanguage name) const;
 
     // The heading of a day: "today's …" for the day of `now`, else the localized date and the
-    // kind. Days are the Gregorian days of the given IANA time zone.
+    // kind. Days are the Gregorian days of the given IANA time zone (an unknown one counts as UTC).
     std::string dayTitle(UsageDayKind kind, double date, double now, const std::string& timeZone) const;
     // The same, for now in the system's time zone.
     std::string dayTitle(UsageDayKind kind, double date) const;
