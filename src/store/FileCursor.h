@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/TokenUsage.h"
+#include "model/InterfaceText.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +10,8 @@
 
 namespace orvane {
 
-inline constexpr std::string_view unassignedProject = "未归属目录";
-inline constexpr std::string_view unrecordedModel = "未记录模型";
+inline constexpr std::string_view unassignedProject = InterfaceTexts::chinese(InterfaceText::unassignedProject);
+inline constexpr std::string_view unrecordedModel = InterfaceTexts::chinese(InterfaceText::unknownModel);
 
 // How far one Codex log file was read, and the state carried from line to line.
 struct FileCursor

@@ -1,6 +1,7 @@
 #include "store/UsageStore.h"
 
 #include "agents/StoreError.h"
+#include "model/InterfaceText.h"
 
 #include <sqlite3.h>
 
@@ -72,7 +73,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
 {
     std::filesystem::create_directories(database.parent_path());
     if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
-        throw StoreError("无法打开本地用量缓存");
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
     sqlite3_busy_timeout(db, writableBusyTimeout);
     for (const char* sql : schema) {
@@ -84,7 +85,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        throw StoreError("无法读取本地用量缓存");
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
     }
     sqlite3_busy_timeout(db, readOnlyBusyTimeout);
 }

@@ -1,4 +1,5 @@
 #include "agents/StoreError.h"
+#include "model/InterfaceText.h"
 #include "store/UsageStore.h"
 
 #include <sqlite3.h>
@@ -45,21 +46,21 @@ public:
     {
         if (sqlite3_open_v2(former.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
             || sqlite3_open(temporary.c_str(), &target) != SQLITE_OK) {
-            throw StoreError("无法迁移本地用量缓存");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::migrateCacheFailed)));
         }
         sqlite3_busy_timeout(source, migrationBusyTimeout);
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (backup == nullptr) {
-            throw StoreError("无法备份本地用量缓存");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::backupCacheFailed)));
         }
         const int stepped = sqlite3_backup_step(backup, -1);
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-            throw StoreError("本地用量缓存迁移未完成，请重试");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::incompleteCacheMigration)));
         }
         // The copy leaves without write-ahead files of its own.
         if (sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw StoreError("无法完成本地用量缓存迁移");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::finishCacheMigrationFailed)));
         }
         closeCopy();
     }

@@ -1,0 +1,96 @@
+#include "model/AppStrings.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace orvane {
+namespace {
+
+constexpr double millisecondsPerSecond = 1000;
+
+void check(UErrorCode status)
+{
+    if (U_FAILURE(status)) {
+        throw std::runtime_error(std::string("ICU date formatting failed: ") + u_errorName(status));
+    }
+}
+
+struct Day
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+Day dayOf(icu::Calendar& calendar, double seconds)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(seconds * millisecondsPerSecond, status);
+    Day day;
+    day.year = calendar.get(UCAL_EXTENDED_YEAR, status);
+    day.month = calendar.get(UCAL_MONTH, status);
+    day.day = calendar.get(UCAL_DATE, status);
+    check(status);
+    return day;
+}
+
+std::string formattedDay(double seconds, const char* skeleton, const icu::Locale& locale, const icu::TimeZone& zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    check(status);
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+    check(status);
+    icu::SimpleDateFormat formatter(pattern, locale, status);
+    check(status);
+    formatter.setTimeZone(zone);
+    icu::UnicodeString formatted;
+    formatter.format(seconds * millisecondsPerSecond, formatted);
+    std::string result;
+    formatted.toUTF8String(result);
+    return result;
+}
+
+std::string title(const AppStrings& strings, UsageDayKind kind, double date, double now, const icu::TimeZone& zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(zone, status);
+    check(status);
+    const Day shown = dayOf(calendar, date);
+    const Day today = dayOf(calendar, now);
+    if (shown.year == today.year && shown.month == today.month && shown.day == today.day) {
+        return strings.text(kind == UsageDayKind::models ? InterfaceText::todayModels : InterfaceText::todayTotal);
+    }
+    const icu::Locale locale(strings.locale().c_str());
+    const std::string formatted = formattedDay(date, shown.year == today.year ? "MMMd" : "yMMMd", locale, zone);
+    const std::string suffix
+        = strings.text(kind == UsageDayKind::models ? InterfaceText::models : InterfaceText::total);
+    if (strings.resolvedLanguage() == InterfaceLanguage::chinese) {
+        return formatted + suffix;
+    }
+    return formatted + " · " + suffix;
+}
+
+} // namespace
+
+std::string AppStrings::dayTitle(UsageDayKind kind, double date, double now, const std::string& timeZone) const
+{
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+    return title(*this, kind, date, now, *zone);
+}
+
+std::string AppStrings::dayTitle(UsageDayKind kind, double date) const
+{
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    return title(*this, kind, date, now, *zone);
+}
+
+} // namespace orvane
