@@ -1,6 +1,7 @@
 #include "agents/AgentAdapters.h"
 #include "agents/JsonError.h"
 #include "agents/StoreError.h"
+#include "model/InterfaceText.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Sha256.h"
@@ -109,13 +110,13 @@ public:
     {
         descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, ownerOnly);
         if (descriptor < 0) {
-            throw StoreError("运行状态无法保存");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::saveRuntimeFailed)));
         }
         int result = 0;
         while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) { }
         if (result != 0) {
             close(descriptor);
-            throw StoreError("运行状态锁定失败");
+            throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::lockRuntimeFailed)));
         }
     }
 
