@@ -62,6 +62,14 @@ std::optional<double> rawNumber(const RecordRules::Value& value)
     }
 }
 
+// Shortest round-trip digits, never in exponent form.
+std::string fixed(double value)
+{
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, written.ptr);
+}
+
 } // namespace
 
 std::optional<double> RecordRules::number(const Value& value)
@@ -135,12 +143,8 @@ std::string RecordRules::plainText(simdjson::dom::element value)
         return std::to_string(value.get_int64().value_unsafe());
     case element_type::UINT64:
         return std::to_string(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: {
-        char buffer[400];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value.get_double().value_unsafe(),
-                                           std::chars_format::fixed);
-        return std::string(buffer, written.ptr);
-    }
+    case element_type::DOUBLE:
+        return fixed(value.get_double().value_unsafe());
     case element_type::BOOL:
         return value.get_bool().value_unsafe() ? "1" : "0";
     default:
@@ -150,9 +154,7 @@ std::string RecordRules::plainText(simdjson::dom::element value)
 
 std::string RecordRules::decimal(double value)
 {
-    char buffer[400];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string result(buffer, written.ptr);
+    std::string result = fixed(value);
     if (std::isfinite(value) && result.find('.') == std::string::npos) {
         result += ".0";
     }

@@ -1,4 +1,5 @@
 #include "agents/AgentFormats.h"
+#include "agents/ClaudeTranscriptReader.h"
 #include "support/JsonRecords.h"
 #include "support/TemporaryFolder.h"
 
@@ -154,6 +155,29 @@ TEST(AgentFormatsClaudeTest, RealSplitMessageAndForkKeepTheirOwnSessions)
     ASSERT_EQ(forked.events.size(), 3u);
     EXPECT_EQ(forked.events[0].id, "msg_mock_0001");
     EXPECT_EQ(forked.events[0].session.id, "aaaaaaaa-0000-4000-8000-000000000004");
+}
+
+TEST(AgentFormatsClaudeTest, ReaderFedLineByLineWithOneParserMatchesTheArray)
+{
+    const auto text
+        = testing::readFile(std::filesystem::path(ORVANE_FIXTURES)
+                            / "claude/projects/-home-user-projects-alpha/aaaaaaaa-0000-4000-8000-000000000003.jsonl");
+    // Each record is gone once the next line is parsed: the reader must keep copies only.
+    simdjson::dom::parser parser;
+    ClaudeTranscriptReader reader;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        simdjson::dom::element record;
+        if (parser.parse(rest.substr(0, end)).get(record) == simdjson::SUCCESS) {
+            reader.read(record);
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    const JsonRecords lines(text);
+    const auto whole = AgentFormats::claudeTranscript(lines.records());
+    EXPECT_EQ(whole.events.size(), 4u);
+    EXPECT_EQ(std::move(reader).finish(), whole);
 }
 
 TEST(AgentFormatsClaudeTest, HookStateNeedsVersionSessionTimeAndRunning)
