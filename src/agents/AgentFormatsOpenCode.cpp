@@ -49,7 +49,8 @@ AgentBatch AgentFormats::openCode(element session, simdjson::dom::array messages
     record.source = AgentSource::opencode;
     record.id = std::string(*id);
     record.project = std::string(R::text(session["directory"]).value_or(""));
-    record.title = R::text(session["title"]) ? std::string(*R::text(session["title"])) : record.id;
+    const auto title = R::text(session["title"]);
+    record.title = title ? std::string(*title) : record.id;
     record.updated = R::stamp(session["time"]["updated"]).value_or(0);
     for (const auto message : messages) {
         readMessage(message, record, batch);
