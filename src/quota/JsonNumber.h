@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace orvane {
@@ -19,6 +21,20 @@ inline std::optional<double> jsonNumber(const simdjson::dom::element& value)
     default:
         return std::nullopt;
     }
+}
+
+// An integer, also one written with a zero fraction ("300.0"); none for fractions and other kinds.
+inline std::optional<std::int64_t> jsonInteger(const simdjson::dom::element& value)
+{
+    std::int64_t integer = 0;
+    if (value.get(integer) == simdjson::SUCCESS) {
+        return integer;
+    }
+    double real = 0;
+    if (value.get(real) == simdjson::SUCCESS && std::trunc(real) == real && std::abs(real) < 9e18) {
+        return static_cast<std::int64_t>(real);
+    }
+    return std::nullopt;
 }
 
 } // namespace orvane
