@@ -27,10 +27,11 @@ public:
     {
         return configHome() / domain / "defaults.json";
     }
-    // An application's bundled resources: the "resources" folder beside its executable.
-    static std::filesystem::path bundleResources(const std::filesystem::path& executable)
+    // An installed application's bundled resources: the "resources" folder in the folder that holds
+    // its executable (the application's bundle location).
+    static std::filesystem::path bundleResources(const std::filesystem::path& bundleLocation)
     {
-        return executable.parent_path() / "resources";
+        return bundleLocation / "resources";
     }
 };
 

@@ -14,7 +14,7 @@ struct RunningApplication
     std::string bundleIdentifier;
     std::string name;
     std::optional<double> launchDate;
-    // The installed application's folder; empty when unknown.
+    // The folder that holds the application's executable; empty when unknown.
     std::filesystem::path bundleLocation;
 
     bool operator==(const RunningApplication&) const = default;

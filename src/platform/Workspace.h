@@ -19,7 +19,8 @@ public:
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual std::optional<RunningApplication> runningApplication(std::int32_t processID) const = 0;
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
-    // Where the application with this identifier is installed, running or not.
+    // The bundle location (the folder holding the executable) of the application with this
+    // identifier, running or not.
     virtual std::optional<std::filesystem::path> applicationLocation(const std::string& bundleIdentifier) const = 0;
     virtual bool darkAppearance() const = 0;
 

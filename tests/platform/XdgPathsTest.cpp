@@ -23,7 +23,7 @@ TEST(XdgPathsTest, DefaultsFollowHome)
     EXPECT_EQ(paths.otherAppSupport("Claude"), "/home/ada/.config/Claude");
     EXPECT_EQ(paths.otherAppLogs("com.openai.codex"), "/home/ada/.config/com.openai.codex/logs");
     EXPECT_EQ(paths.defaultsFile("orvane"), "/home/ada/.config/orvane/defaults.json");
-    EXPECT_EQ(Paths::bundleResources("/opt/Codex/codex"), "/opt/Codex/resources");
+    EXPECT_EQ(Paths::bundleResources("/opt/Codex"), "/opt/Codex/resources");
 }
 
 TEST(XdgPathsTest, HonoursAbsoluteXdgVariablesOnly)

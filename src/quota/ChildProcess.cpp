@@ -1,0 +1,231 @@
+#include "quota/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <utility>
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t readChunk = 65536;
+constexpr auto terminationGrace = std::chrono::seconds(2);
+constexpr auto reapInterval = std::chrono::milliseconds(20);
+
+class Pipe
+{
+public:
+    Pipe()
+    {
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ends[0] = ends[1] = -1;
+        }
+    }
+    ~Pipe()
+    {
+        for (int end : ends) {
+            if (end >= 0) {
+                close(end);
+            }
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool ok() const { return ends[0] >= 0; }
+    int readEnd() const { return ends[0]; }
+    int writeEnd() const { return ends[1]; }
+    int takeReadEnd() { return std::exchange(ends[0], -1); }
+    int takeWriteEnd() { return std::exchange(ends[1], -1); }
+
+private:
+    int ends[2];
+};
+
+std::vector<char*> pointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (const auto& text : texts) {
+        result.push_back(const_cast<char*>(text.c_str()));
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+bool exited(pid_t child)
+{
+    int status = 0;
+    return waitpid(child, &status, WNOHANG) != 0;
+}
+
+// A child that ignores the terminate request is killed after a grace period, so that neither it
+// nor the thread waiting for it lives on.
+void reapLater(pid_t child)
+{
+    std::thread([child] {
+        const auto giveUp = std::chrono::steady_clock::now() + terminationGrace;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (exited(child)) {
+                return;
+            }
+            std::this_thread::sleep_for(reapInterval);
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    }).detach();
+}
+
+// Linux has no per-descriptor switch against SIGPIPE, so the signal is blocked for this thread
+// while writing, and one raised by the write is taken back before unblocking.
+class PipeSignalBlock
+{
+public:
+    PipeSignalBlock()
+    {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        sigset_t pending;
+        sigpending(&pending);
+        alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalBlock() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+    void discardRaised()
+    {
+        if (alreadyPending) {
+            return;
+        }
+        const timespec immediately {};
+        while (sigtimedwait(&pipeSignal, nullptr, &immediately) < 0 && errno == EINTR) { }
+    }
+
+private:
+    sigset_t pipeSignal;
+    sigset_t previous;
+    bool alreadyPending = false;
+};
+
+} // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& executable,
+                                                   const std::vector<std::string>& arguments,
+                                                   const std::filesystem::path& workingFolder,
+                                                   const std::vector<std::string>& environment)
+{
+    Pipe toChild;
+    Pipe fromChild;
+    if (!toChild.ok() || !fromChild.ok()) {
+        return nullptr;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild.readEnd(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild.writeEnd(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+    // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argumentTexts {executable.string()};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    auto argumentVector = pointers(argumentTexts);
+    auto environmentVector = pointers(environment);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, executable.c_str(), &actions, &attributes, argumentVector.data(),
+                                   environmentVector.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<ChildProcess>(new ChildProcess(child, toChild.takeWriteEnd(), fromChild.takeReadEnd()));
+}
+
+ChildProcess::ChildProcess(pid_t child, int input, int output)
+    : child(child)
+    , input(input)
+    , output(output)
+{
+}
+
+ChildProcess::~ChildProcess()
+{
+    const bool running = !exited(child);
+    if (running) {
+        kill(child, SIGTERM);
+    }
+    close(input);
+    close(output);
+    if (running && !exited(child)) {
+        reapLater(child);
+    }
+}
+
+bool ChildProcess::write(std::string_view data)
+{
+    PipeSignalBlock block;
+    while (!data.empty()) {
+        const ssize_t written = ::write(input, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EPIPE) {
+                block.discardRaised();
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+ChildProcess::ReadStatus ChildProcess::read(std::string& buffer, int timeoutMilliseconds)
+{
+    pollfd waiting {output, POLLIN, 0};
+    const int ready = poll(&waiting, 1, timeoutMilliseconds);
+    if (ready < 0) {
+        return errno == EINTR ? ReadStatus::interrupted : ReadStatus::failed;
+    }
+    if (ready == 0) {
+        return ReadStatus::timedOut;
+    }
+    if ((waiting.revents & POLLIN) == 0) {
+        return ReadStatus::failed;
+    }
+    char chunk[readChunk];
+    ssize_t got = 0;
+    while ((got = ::read(output, chunk, sizeof chunk)) < 0 && errno == EINTR) { }
+    if (got < 0) {
+        return ReadStatus::failed;
+    }
+    if (got == 0) {
+        return ReadStatus::closed;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(got));
+    return ReadStatus::data;
+}
+
+} // namespace orvane
