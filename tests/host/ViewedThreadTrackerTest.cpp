@@ -2,6 +2,8 @@
 
 #include "fakes/FakeFileWatch.h"
 #include "fakes/ManualSerialQueue.h"
+#include "platform/linux/InotifyFileWatch.h"
+#include "platform/linux/ThreadSerialQueue.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 
 namespace orvane {
 namespace {
@@ -468,6 +471,34 @@ TEST_F(ViewedThreadTrackerWatchTest, AMovedLogLosesItsWatchAndOffset)
     queue.drain();
     EXPECT_FALSE(files.watching(path("logs"), true));
     EXPECT_EQ(selectionChanges, 2);
+}
+
+// The tracker with real watches, confined to its queue as in the application.
+TEST(ViewedThreadTrackerInotifyTest, AnAppendedRouteIsSeenWithoutAnUpdate)
+{
+    ThreadSerialQueue queue("orvane.browsing", SerialQueue::Priority::userInitiated);
+    InotifyFileWatch files;
+    std::unique_ptr<CodexApp> app;
+    std::promise<std::optional<std::string>> changed;
+    const auto onQueue = [&queue](const std::function<void()>& work) {
+        std::promise<void> done;
+        queue.async([&] {
+            work();
+            done.set_value();
+        });
+        done.get_future().wait();
+    };
+    onQueue([&] {
+        app = std::make_unique<CodexApp>(&queue, &files);
+        app->tracker.onSelectionChange = [&] { changed.set_value(app->tracker.threadID); };
+        app->log("2026/01/02/main-4242-t0-1.log", sidebar("10:00:01", local(threadA)));
+        EXPECT_EQ(app->viewed(), threadA);
+    });
+    append(app->folder / "logs/2026/01/02/main-4242-t0-1.log", sidebar("10:00:02", local(threadB)));
+    auto future = changed.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(future.get(), threadB);
+    onQueue([&] { app.reset(); });
 }
 
 } // namespace
