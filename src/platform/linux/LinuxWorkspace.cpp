@@ -1,0 +1,225 @@
+#include "platform/linux/LinuxWorkspace.h"
+
+#include "platform/BoundedFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+namespace orvane {
+namespace {
+
+constexpr std::uintmax_t maximumProcFile = 1024 * 1024;
+
+// Desktop ids and executable names under which the agent hosts are installed on Linux, and the
+// identifiers the rest of the code knows them by. The Codex command-line tool is also called
+// "codex", so only the app's own names count for the Codex app.
+const std::map<std::string, std::string, std::less<>> knownHosts = {
+    {"com.openai.codex", "com.openai.codex"},
+    {"codex-desktop", "com.openai.codex"},
+    {"Codex", "com.openai.codex"},
+    {"ai.opencode.desktop", "ai.opencode.desktop"},
+    {"opencode-desktop", "ai.opencode.desktop"},
+    {"OpenCode", "ai.opencode.desktop"},
+    {"com.anthropic.claudefordesktop", "com.anthropic.claudefordesktop"},
+    {"claude-desktop", "com.anthropic.claudefordesktop"},
+    {"Claude", "com.anthropic.claudefordesktop"},
+    {"com.google.antigravity", "com.google.antigravity"},
+    {"antigravity", "com.google.antigravity"},
+    {"Antigravity", "com.google.antigravity"},
+    {"com.mitchellh.ghostty", "com.mitchellh.ghostty"},
+    {"ghostty", "com.mitchellh.ghostty"},
+    {"dev.warp.Warp", "dev.warp.Warp-Stable"},
+    {"warp-terminal", "dev.warp.Warp-Stable"},
+};
+
+// The identifier the rest of the code knows a host by, for a desktop id or an executable name.
+std::string hostIdentifier(const std::string& identifier)
+{
+    const auto found = knownHosts.find(identifier);
+    return found == knownHosts.end() ? identifier : found->second;
+}
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+template<typename Number> std::optional<Number> number(std::string_view text)
+{
+    Number value {};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(value) : std::nullopt;
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(" \n", start)) != std::string_view::npos) {
+        const auto end = std::min(text.find_first_of(" \n", start), text.size());
+        result.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return result;
+}
+
+} // namespace
+
+LinuxWorkspace::LinuxWorkspace()
+    : LinuxWorkspace(processVariable, "/proc")
+{
+}
+
+LinuxWorkspace::LinuxWorkspace(Environment environment, std::filesystem::path procRoot)
+    : environment(std::move(environment))
+    , procRoot(std::move(procRoot))
+{
+}
+
+std::vector<RunningApplication> LinuxWorkspace::runningApplications() const
+{
+    if (!hasDisplay()) {
+        return {};
+    }
+    const auto boot = bootTime();
+    std::map<std::int32_t, Process> processes;
+    std::error_code error;
+    for (std::filesystem::directory_iterator walk(procRoot, error), end; !error && walk != end; walk.increment(error)) {
+        if (const auto processID = number<std::int32_t>(walk->path().filename().native())) {
+            if (auto found = process(*processID, boot)) {
+                processes.emplace(*processID, std::move(*found));
+            }
+        }
+    }
+    std::vector<RunningApplication> applications;
+    for (const auto& [processID, found] : processes) {
+        // Helpers of multi-process apps (renderers, zygotes) run the parent's executable: the
+        // application is the topmost of them.
+        const auto parent = processes.find(found.parentID);
+        if (parent == processes.end() || parent->second.executable != found.executable) {
+            applications.push_back(describe(found));
+        }
+    }
+    return applications;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::runningApplication(std::int32_t processID) const
+{
+    if (!hasDisplay()) {
+        return std::nullopt;
+    }
+    const auto found = process(processID, bootTime());
+    return found ? std::optional(describe(*found)) : std::nullopt;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() const
+{
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> LinuxWorkspace::applicationLocation(const std::string& bundleIdentifier) const
+{
+    for (const auto& entry : desktopEntries()) {
+        if (!entry.program.empty() && hostIdentifier(entry.id) == bundleIdentifier) {
+            return entry.program.parent_path();
+        }
+    }
+    if (const auto running = firstRunning(bundleIdentifier)) {
+        return running->bundleLocation;
+    }
+    return std::nullopt;
+}
+
+bool LinuxWorkspace::darkAppearance() const
+{
+    return environment("GTK_THEME").value_or("").ends_with(":dark");
+}
+
+bool LinuxWorkspace::hasDisplay() const
+{
+    return !environment("DISPLAY").value_or("").empty() || !environment("WAYLAND_DISPLAY").value_or("").empty();
+}
+
+const std::vector<DesktopEntry>& LinuxWorkspace::desktopEntries() const
+{
+    std::call_once(entriesLoaded, [this] { entries = DesktopEntry::installed(environment); });
+    return entries;
+}
+
+std::optional<double> LinuxWorkspace::bootTime() const
+{
+    const auto contents = BoundedFile::read(procRoot / "stat", maximumProcFile);
+    const auto fields = words(contents.data);
+    const auto found = std::find(fields.begin(), fields.end(), "btime");
+    if (found == fields.end() || found + 1 == fields.end()) {
+        return std::nullopt;
+    }
+    const auto seconds = number<long long>(*(found + 1));
+    return seconds ? std::optional(static_cast<double>(*seconds)) : std::nullopt;
+}
+
+// A process of the current user with a readable executable; kernel threads have none.
+std::optional<LinuxWorkspace::Process> LinuxWorkspace::process(std::int32_t processID, std::optional<double> boot) const
+{
+    const auto folder = procRoot / std::to_string(processID);
+    struct stat owner
+    {
+    };
+    if (stat(folder.c_str(), &owner) != 0 || owner.st_uid != getuid()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink(folder / "exe", error).native();
+    if (error || executable.empty()) {
+        return std::nullopt;
+    }
+    // An executable replaced by an update while it runs.
+    if (constexpr std::string_view deleted = " (deleted)"; executable.ends_with(deleted)) {
+        executable.resize(executable.size() - deleted.size());
+    }
+    Process found {processID, 0, executable, std::nullopt};
+    // The command name may hold spaces and parentheses: the fields start after the last ')'.
+    const auto stat = BoundedFile::read(folder / "stat", maximumProcFile);
+    const auto close = stat.data.rfind(')');
+    if (close != std::string::npos) {
+        const auto fields = words(std::string_view(stat.data).substr(close + 1));
+        // Fields 4 (parent) and 22 (start time in clock ticks after boot), counted from 1.
+        if (fields.size() > 19) {
+            found.parentID = number<std::int32_t>(fields[1]).value_or(0);
+            const auto ticks = number<unsigned long long>(fields[19]);
+            if (ticks && boot) {
+                found.launchDate = *boot + static_cast<double>(*ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            }
+        }
+    }
+    return found;
+}
+
+RunningApplication LinuxWorkspace::describe(const Process& process) const
+{
+    const auto executableName = process.executable.filename().native();
+    RunningApplication application {process.processID, executableName, executableName, process.launchDate,
+                                    process.executable.parent_path()};
+    const auto windowClass = lowercased(executableName);
+    for (const auto& entry : desktopEntries()) {
+        if (entry.program == process.executable
+            || (!entry.windowClass.empty() && lowercased(entry.windowClass) == windowClass)) {
+            application.bundleIdentifier = entry.id;
+            if (!entry.name.empty()) {
+                application.name = entry.name;
+            }
+            break;
+        }
+    }
+    application.bundleIdentifier = hostIdentifier(application.bundleIdentifier);
+    return application;
+}
+
+} // namespace orvane

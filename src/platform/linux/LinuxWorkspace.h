@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Environment.h"
+#include "platform/Workspace.h"
+#include "platform/linux/DesktopEntry.h"
+
+#include <mutex>
+
+namespace orvane {
+
+// The current user's processes from /proc, named by the .desktop file that starts them. Until
+// the window system is wired in there is no frontmost application, and without a display there
+// are no running applications at all.
+class LinuxWorkspace final : public Workspace
+{
+public:
+    // The process environment and the real /proc.
+    LinuxWorkspace();
+    LinuxWorkspace(Environment environment, std::filesystem::path procRoot);
+
+    std::vector<RunningApplication> runningApplications() const override;
+    std::optional<RunningApplication> runningApplication(std::int32_t processID) const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::optional<std::filesystem::path> applicationLocation(const std::string& bundleIdentifier) const override;
+    bool darkAppearance() const override;
+
+private:
+    struct Process
+    {
+        std::int32_t processID = 0;
+        std::int32_t parentID = 0;
+        std::filesystem::path executable;
+        std::optional<double> launchDate;
+    };
+
+    Environment environment;
+    std::filesystem::path procRoot;
+    // Read once: installed applications change far less often than they are asked about.
+    mutable std::once_flag entriesLoaded;
+    mutable std::vector<DesktopEntry> entries;
+
+    bool hasDisplay() const;
+    const std::vector<DesktopEntry>& desktopEntries() const;
+    std::optional<double> bootTime() const;
+    std::optional<Process> process(std::int32_t processID, std::optional<double> boot) const;
+    RunningApplication describe(const Process& process) const;
+};
+
+} // namespace orvane
