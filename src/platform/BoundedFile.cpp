@@ -1,10 +1,11 @@
 #include "platform/BoundedFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace orvane {
 namespace {
@@ -30,15 +31,18 @@ public:
 
 } // namespace
 
-BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize)
+BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize, Links links)
 {
     Result result;
-    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
+    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
     if (descriptor.value < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(descriptor.value, &info) != 0 || !S_ISREG(info.st_mode)) {
         return result;
     }
