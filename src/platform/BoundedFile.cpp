@@ -1,11 +1,10 @@
 #include "platform/BoundedFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -40,9 +39,7 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;
     }
-    struct stat info
-    {
-    };
+    struct stat info {};
     if (fstat(descriptor.value, &info) != 0 || !S_ISREG(info.st_mode)) {
         return result;
     }
