@@ -17,6 +17,7 @@ void CodexLineBuffer::restart(std::uint64_t offset)
     pendingSize = 0;
     skipping = false;
     consumed = offset;
+    blockStart = offset;
 }
 
 void CodexLineBuffer::gather(std::string_view piece)

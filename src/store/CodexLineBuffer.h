@@ -40,24 +40,27 @@ private:
     std::size_t pendingSize = 0;
     bool skipping = false;
     std::uint64_t consumed = 0;
+    // File position of the first byte of block().
+    std::uint64_t blockStart = 0;
 
     void gather(std::string_view piece);
 };
 
 template<typename OnLine> void CodexLineBuffer::split(std::size_t filled, OnLine&& onLine)
 {
-    const char* cursor = blockBytes.get();
-    const char* const end = cursor + filled;
+    const char* const begin = blockBytes.get();
+    const char* const end = begin + filled;
+    const char* cursor = begin;
     while (cursor < end) {
         const auto* lineFeed
             = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor)));
         if (lineFeed == nullptr) {
             gather(std::string_view(cursor, static_cast<std::size_t>(end - cursor)));
-            return;
+            break;
         }
         const std::string_view piece(cursor, static_cast<std::size_t>(lineFeed - cursor));
-        consumed += piece.size() + 1;
         cursor = lineFeed + 1;
+        consumed = blockStart + static_cast<std::uint64_t>(cursor - begin);
         if (pendingSize == 0 && !skipping) {
             if (piece.size() <= lineLimit) {
                 onLine(piece);
@@ -71,6 +74,7 @@ template<typename OnLine> void CodexLineBuffer::split(std::size_t filled, OnLine
         pendingSize = 0;
         skipping = false;
     }
+    blockStart += filled;
 }
 
 } // namespace orvane
