@@ -1,7 +1,11 @@
 #include "store/CodexLineHead.h"
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at the front, or 0 with `invalid` set to the length of its
 // maximal ill-formed part (the bytes one replacement character stands for).
@@ -42,34 +46,30 @@ std::size_t sequenceLength(std::string_view bytes, std::size_t& invalid)
 
 } // namespace
 
-CodexLineHead::CodexLineHead()
-{
-    text.reserve(size * 3);
-}
-
 std::string_view CodexLineHead::read(std::string_view line)
 {
     const std::string_view bytes = line.substr(0, size);
-    text.clear();
+    char* const start = text.data();
+    char* out = start;
     std::size_t index = 0;
     while (index < bytes.size()) {
         const char byte = bytes[index];
         if (static_cast<unsigned char>(byte) < 0x80) {
-            text.push_back(byte);
+            *out++ = byte;
             index += byte == ':' && index + 1 < bytes.size() && bytes[index + 1] == ' ' ? 2 : 1;
             continue;
         }
         std::size_t invalid = 0;
         const std::size_t length = sequenceLength(bytes.substr(index), invalid);
         if (length == 0) {
-            text.append("\xEF\xBF\xBD");
+            out = std::copy_n(replacement.data(), replacement.size(), out);
             index += invalid;
         } else {
-            text.append(bytes.substr(index, length));
+            out = std::copy_n(bytes.data() + index, length, out);
             index += length;
         }
     }
-    return text;
+    return std::string_view(start, static_cast<std::size_t>(out - start));
 }
 
 } // namespace orvane

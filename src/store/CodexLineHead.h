@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -13,15 +13,14 @@ class CodexLineHead
 public:
     static constexpr std::size_t size = 512;
 
-    CodexLineHead();
-
     // The first `size` bytes of the line as valid UTF-8 (ill-formed or cut sequences become U+FFFD),
     // with every ": " closed up to ":" so that keys written either way are found alike. The view is
     // valid until the next read.
     std::string_view read(std::string_view line);
 
 private:
-    std::string text;
+    // Room for the worst case: every byte replaced by the three bytes of U+FFFD.
+    std::array<char, size * 3> text;
 };
 
 } // namespace orvane

@@ -99,15 +99,16 @@ void collectLogs(const std::filesystem::path& folder, std::vector<std::filesyste
     std::error_code error;
     fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
-        const auto& path = entries->path();
-        if (path.filename().native().starts_with('.')) {
+        const std::string& path = entries->path().native();
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        if (name.starts_with('.')) {
             if (entries->is_directory(error)) {
                 entries.disable_recursion_pending();
             }
             continue;
         }
-        if (path.extension() == ".jsonl" && entries->is_regular_file(error)) {
-            files.push_back(path);
+        if (name.ends_with(".jsonl") && entries->is_regular_file(error)) {
+            files.push_back(entries->path());
         }
     }
 }
@@ -381,26 +382,32 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
         failWithErrno();
     }
     const auto size = static_cast<std::uint64_t>(attributes.st_size);
-    const std::string identity = std::to_string(attributes.st_dev) + ":" + std::to_string(attributes.st_ino);
+    char identityText[48];
+    char* identityEnd = std::to_chars(identityText, identityText + 20, attributes.st_dev).ptr;
+    *identityEnd++ = ':';
+    identityEnd = std::to_chars(identityEnd, identityText + sizeof identityText, attributes.st_ino).ptr;
+    const std::string_view identity(identityText, static_cast<std::size_t>(identityEnd - identityText));
     const std::string& path = file.native();
 
     // A cursor from before thread links existed reads the file once more so the links get written.
-    FileCursor cursor;
-    if (const auto found = cursors.find(path); found != cursors.end() && found->second.threadUsageIndexed == true) {
-        cursor = found->second;
+    const auto found = cursors.find(path);
+    const FileCursor* stored
+        = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
+    if (stored != nullptr && (size < stored->offset || (!stored->identity.empty() && stored->identity != identity))) {
+        stored = nullptr;
     }
-    if (size < cursor.offset || (!cursor.identity.empty() && cursor.identity != identity)) {
-        cursor = FileCursor();
-    }
-    cursor.identity = identity;
-    if (cursor.offset >= size) {
+    // Nothing appended: the common case on every refresh, decided without copying the cursor.
+    if ((stored != nullptr ? stored->offset : 0) >= size) {
         return;
     }
+    FileCursor cursor = stored != nullptr ? *stored : FileCursor();
+    cursor.identity = identity;
 
-    const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (descriptor.number < 0) {
+    const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) {
         failWithErrno();
     }
+    const Descriptor descriptor(opened);
     if (::lseek(descriptor.number, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
         failWithErrno();
     }
