@@ -99,15 +99,17 @@ void collectLogs(const std::filesystem::path& folder, std::vector<std::filesyste
     std::error_code error;
     fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+        // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
+        std::error_code unreadable;
         const std::string& path = entries->path().native();
         const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
         if (name.starts_with('.')) {
-            if (entries->is_directory(error)) {
+            if (entries->is_directory(unreadable)) {
                 entries.disable_recursion_pending();
             }
             continue;
         }
-        if (name.ends_with(".jsonl") && entries->is_regular_file(error)) {
+        if (name.ends_with(".jsonl") && entries->is_regular_file(unreadable)) {
             files.push_back(entries->path());
         }
     }

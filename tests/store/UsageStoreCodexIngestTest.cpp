@@ -447,6 +447,10 @@ TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
     folder.write("codex/sessions/.d.jsonl", sessionMeta("d") + lines);
     folder.write("codex/sessions/e.json", sessionMeta("e") + lines);
     folder.write("codex/sessions/f.jsonl.bak", sessionMeta("f") + lines);
+    // A link to nowhere is no log, and the search goes on past it.
+    for (const char* name : {"0.jsonl", "m.jsonl", "z.jsonl"}) {
+        std::filesystem::create_symlink(folder / "nowhere", folder / "codex/sessions" / name);
+    }
     store->synchronize();
     EXPECT_EQ(store->fileCount, 2u);
     EXPECT_TRUE(store->warnings.empty());
