@@ -22,7 +22,7 @@ void check(UErrorCode status)
 std::unique_ptr<icu::Calendar> calendarAt(const std::string& timeZoneID, double time)
 {
     std::unique_ptr<icu::TimeZone> zone(timeZoneID.empty()
-                                            ? icu::TimeZone::createDefault()
+                                            ? icu::TimeZone::detectHostTimeZone()
                                             : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneID)));
     UErrorCode status = U_ZERO_ERROR;
     // The calendar adopts the zone.

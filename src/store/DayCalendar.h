@@ -13,8 +13,9 @@ struct DayInterval
     bool operator==(const DayInterval&) const = default;
 };
 
-// Calendar days in one time zone and the user's calendar system. Without a zone it follows the
-// system's zone as it is at each call, so a change of zone shows in the next snapshot.
+// Calendar days in one time zone and the user's calendar system. Without a zone it asks the system
+// for its zone at each call (ICU's cached default would not see the user travel), so a change of
+// zone shows in the next snapshot.
 class DayCalendar
 {
 public:

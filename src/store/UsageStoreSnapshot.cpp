@@ -199,7 +199,11 @@ private:
         }
     }
 
-    std::vector<SqlValue> threadSessions() const { return {projectThreads.begin(), projectThreads.end()}; }
+    std::vector<SqlValue> threadSessions() const
+    {
+        // Parentheses: braces would turn the two iterators into two NULL parameters.
+        return std::vector<SqlValue>(projectThreads.begin(), projectThreads.end());
+    }
 
     void loadPeak(const DayInterval& day)
     {
