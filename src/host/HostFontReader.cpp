@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view codexBundle = "com.openai.codex";
 constexpr std::string_view claudeBundle = "com.anthropic.claudefordesktop";
-constexpr std::uintmax_t fontSizeLimit = 12 * 1024 * 1024;
+// Our own font and the fonts folder's are bounded like the archive's entries.
+constexpr std::uintmax_t fontSizeLimit = HostFontArchive::fontSizeLimit;
 
 // Modification time and size of a file or folder, or "missing": enough to notice an update without
 // reading anything.
