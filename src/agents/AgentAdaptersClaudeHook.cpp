@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Sha256.h"
+#include "platform/WallClock.h"
 
 #include <fcntl.h>
 #include <simdjson.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -92,11 +92,6 @@ public:
 private:
     int descriptor = -1;
 };
-
-double currentTime()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "agents/StoreError.h"
+#include "platform/WallClock.h"
 #include "store/UsageStore.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace orvane {
@@ -47,11 +47,6 @@ std::string placeholders(std::size_t count)
         text += index == 0 ? "?" : ",?";
     }
     return text;
-}
-
-double currentTime()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // The latest session of the thread or project; columns read as numbers are 0 when NULL.
