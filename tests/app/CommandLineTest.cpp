@@ -1,41 +1,15 @@
 #include "store/UsageStore.h"
-#include "support/TemporaryFolder.h"
+#include "support/ProgramRun.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 namespace orvane {
 namespace {
 
+using testing::runProgram;
 using testing::TemporaryFolder;
-
-struct Outcome
-{
-    int status = -1;
-    std::string output;
-    std::string error;
-};
-
-// Runs the real program on a temporary home, nothing else from the caller's environment.
-Outcome run(const TemporaryFolder& home, const std::string& arguments)
-{
-    const auto errorFile = home / "stderr.txt";
-    const std::string command = "env -i HOME='" + home.path().string() + "' PATH=/usr/bin:/bin '" ORVANE_EXECUTABLE
-                                "' " + arguments + " </dev/null 2>'" + errorFile.string() + "'";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        outcome.output.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.error = testing::readFile(errorFile);
-    return outcome;
-}
 
 TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
 {
@@ -48,12 +22,13 @@ TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
     }
     const auto formerBytes = testing::readFile(former);
 
-    run(home, "--snapshot");
+    runProgram(home, "--snapshot");
 
     const auto current = home / ".local/share/orvane/usage-v2.sqlite";
     UsageStore copy("/none", current, true);
     std::string name;
-    copy.rows("SELECT name FROM agent_projects", {}, [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+    copy.rows("SELECT name FROM agent_projects", {},
+              [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
     EXPECT_EQ(name, "Shop");
     for (const auto& entry : std::filesystem::directory_iterator(current.parent_path())) {
         EXPECT_NE(entry.path().filename().string().rfind("migration-", 0), 0u) << entry.path();
@@ -66,7 +41,7 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
 {
     TemporaryFolder home;
     home.write(".local/share/Halvora/usage-v2.sqlite", std::string(4096, 'x'));
-    const auto outcome = run(home, "--snapshot");
+    const auto outcome = runProgram(home, "--snapshot");
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
