@@ -297,13 +297,10 @@ Findings walk(const AccessibilityElementRef& root, const AgentHostIdentity& host
     for (std::size_t index = 0; index < walkElementLimit && index < queue.size() && uptime() < deadline;) {
         const auto element = queue[index++];
         inspect(*element, host, sessions, projects, findings);
-        for (const auto& child :
-             element->elements(Attribute::children).value_or(std::vector<AccessibilityElementRef> {})) {
-            if (queue.size() >= walkElementLimit) {
-                break;
-            }
-            if (child) {
-                queue.push_back(child);
+        const auto children = element->elements(Attribute::children);
+        for (std::size_t at = 0; children && at < children->size() && queue.size() < walkElementLimit; ++at) {
+            if ((*children)[at]) {
+                queue.push_back((*children)[at]);
             }
         }
     }
