@@ -1,6 +1,6 @@
 #include "host/AntigravityWindowContext.h"
 
-#include "agents/UUIDText.h"
+#include "agents/UuidText.h"
 #include "host/UnicodeText.h"
 #include "host/WindowAgentResolver.h"
 
@@ -180,7 +180,7 @@ std::optional<ViewedContext> routeContext(const Address& address, const Sessions
         }
         start = end + 1;
     }
-    if (last.empty() || !UUIDText::isValid(last)) {
+    if (last.empty() || !isUuidText(last)) {
         return std::nullopt;
     }
     const auto piece = UnicodeText::lowercased(last);

@@ -1,7 +1,7 @@
 #include "host/ClaudeDesktopTracker.h"
 
 #include "agents/ClaudeDesktopCatalog.h"
-#include "agents/UUIDText.h"
+#include "agents/UuidText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -287,7 +287,7 @@ void ClaudeDesktopTracker::apply(std::string_view line, std::optional<double> la
     if (value == "null") {
         focusedID.reset();
         lastTimestamp = stamp;
-    } else if (value.starts_with(desktopPrefix) && UUIDText::isValid(value.substr(desktopPrefix.size()))) {
+    } else if (value.starts_with(desktopPrefix) && isUuidText(value.substr(desktopPrefix.size()))) {
         focusedID = std::string(value);
         lastTimestamp = stamp;
     }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "agents/AgentBatch.h"
+#include "agents/AgentSource.h"
+#include "agents/ViewedContext.h"
+#include "store/DayCalendar.h"
 #include "store/FileCursor.h"
 #include "store/SqlValue.h"
+#include "store/UsageSnapshot.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +41,9 @@ public:
     static std::string string(sqlite3_stmt* statement, int column);
 
     // Codex session-log ingest
+    // Reads what was appended to the Codex session logs under root since the last pass; a file that
+    // fails becomes one entry of `warnings` and the others are still read.
+    void synchronize();
 
     // Agent batch import and session lists
     // Stores one reading pass in one transaction, merged with what earlier passes stored; on failure
@@ -47,6 +55,14 @@ public:
     std::map<std::string, std::string> antigravityProjectLabels();
 
     // Usage snapshot
+    // Totals, speeds and running state for one source and one day, of the given project or else of
+    // the viewed thread and its project. `now` defaults to the current time; `peakDate` picks the
+    // day of the peak speed (default: the day of `now`). A read-only store answers from one read
+    // transaction so that every figure comes from the same state of the cache.
+    UsageSnapshot snapshot(const std::optional<std::string>& project = std::nullopt,
+                           const std::optional<ViewedContext>& viewed = std::nullopt,
+                           AgentSource source = AgentSource::codex, std::optional<double> now = std::nullopt,
+                           const DayCalendar& calendar = DayCalendar(), std::optional<double> peakDate = std::nullopt);
 
     const std::filesystem::path root;
     const bool readOnly;
@@ -66,6 +82,11 @@ private:
     [[noreturn]] void fail() const;
 
     // Codex session-log ingest internals
+    class CodexReading;
+    void ingest(const std::filesystem::path& file, CodexReading& reading);
+    void consume(std::string_view line, FileCursor& state, CodexReading& reading);
+    static std::optional<double> time(std::string_view text);
+    static std::optional<std::string_view> field(std::string_view key, std::string_view text);
 
     // Agent batch import internals
     struct AgentImportStatements;
