@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -305,6 +307,15 @@ TEST_F(ClaudeDesktopTrackerTest, ANewProcessForgetsTheFormerFocus)
 
     append(log("main.log"), focusOn("2026-12-18 12:05:01", "delta"));
     EXPECT_EQ(tracker.update(pid + 1, localTime(12, 5, 0)).value_or(ViewedContext {}).title, "delta");
+}
+
+TEST_F(ClaudeDesktopTrackerTest, APipeUnderALogNameIsSkippedWithoutWaiting)
+{
+    // Opened for reading in the ordinary way, a pipe without a writer would hold the queue forever.
+    ASSERT_EQ(mkfifo(log("main.log").c_str(), 0600), 0);
+    append(log("main1.log"), focusOn("2026-12-18 12:00:01", "alpha"));
+
+    EXPECT_EQ(viewed(), "alpha");
 }
 
 TEST_F(ClaudeDesktopTrackerTest, NoLogFolderMeansNoContext)
