@@ -1,0 +1,292 @@
+#include "model/MeterModel.h"
+
+#include "host/ClaudeDesktopTracker.h"
+#include "host/HostFontReader.h"
+#include "host/ViewedThreadTracker.h"
+#include "platform/MainQueue.h"
+#include "platform/Paths.h"
+#include "platform/PreferredLanguages.h"
+#include "platform/UserDefaults.h"
+#include "store/UsageStore.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+constexpr const char* opacityKey = "backgroundOpacity";
+constexpr const char* peakSpeedKey = "showTodayPeakSpeed";
+constexpr const char* followsWindowKey = "followsWindow";
+constexpr const char* onlyForegroundKey = "onlyForeground";
+// Written by earlier versions; read only when the current key holds nothing usable.
+constexpr const char* legacySurfaceKey = "surface";
+constexpr const char* legacyOnlyWithCodexKey = "onlyWithCodex";
+
+constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
+constexpr std::string_view codexBundle = "com.openai.codex";
+
+// A key of one kind holding a value of another counts as missing.
+std::optional<double> storedNumber(const UserDefaults& defaults, const std::string& key)
+{
+    const auto stored = defaults.value(key);
+    return stored && stored->is_number() ? std::optional<double>(stored->get<double>()) : std::nullopt;
+}
+
+std::optional<bool> storedBoolean(const UserDefaults& defaults, const std::string& key)
+{
+    const auto stored = defaults.value(key);
+    return stored && stored->is_boolean() ? std::optional<bool>(stored->get<bool>()) : std::nullopt;
+}
+
+double clampedOpacity(double opacity)
+{
+    if (std::isnan(opacity)) {
+        return 0;
+    }
+    return std::clamp(opacity, 0.0, 1.0);
+}
+
+double savedOpacity(const UserDefaults& defaults)
+{
+    if (const auto opacity = storedNumber(defaults, opacityKey)) {
+        return clampedOpacity(*opacity);
+    }
+    return defaults.string(legacySurfaceKey) == "transparent" ? 0.0 : MeterModel::defaultBackgroundOpacity;
+}
+
+bool savedOnlyForeground(const UserDefaults& defaults)
+{
+    if (const auto only = storedBoolean(defaults, onlyForegroundKey)) {
+        return *only;
+    }
+    return storedBoolean(defaults, legacyOnlyWithCodexKey).value_or(true);
+}
+
+std::string utf8(const icu::UnicodeString& text)
+{
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+// Abbreviated month, day, hour and minute, with the locale's own hour cycle and AM/PM marker.
+std::string shortDateTime(double seconds, const std::string& locale, const std::string& zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where(locale.c_str());
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMdjmm"), status);
+    icu::SimpleDateFormat format(pattern, where, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString text;
+    format.format(seconds * 1000, text);
+    return utf8(text);
+}
+
+} // namespace
+
+std::shared_ptr<MeterModel> MeterModel::create(std::filesystem::path root, std::filesystem::path database,
+                                               MeterServices services, UserDefaults* languageDefaults)
+{
+    UserDefaults& language = languageDefaults != nullptr ? *languageDefaults : *services.defaults;
+    auto model
+        = std::make_shared<MeterModel>(Token {}, std::move(root), std::move(database), std::move(services), language);
+    // The tracker's watches call back on the browsing queue; the model may be gone by then.
+    std::weak_ptr<MeterModel> weak = model;
+    MainQueue* mainQueue = model->services.mainQueue;
+    model->tracker->onSelectionChange = [weak, mainQueue] {
+        mainQueue->post([weak] {
+            if (const auto model = weak.lock()) {
+                model->followViewedThread(false);
+            }
+        });
+    };
+    return model;
+}
+
+MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path database, MeterServices services,
+                       UserDefaults& languageDefaults)
+    : language(objectWillChange, InterfaceLanguages::saved(languageDefaults))
+    , languageDefaults(languageDefaults)
+    , agent(objectWillChange, AgentIdentity::codex)
+    , hostAppearance(objectWillChange, std::nullopt)
+    , hostTypography(objectWillChange, HostTypography::system())
+    , agentSessions(objectWillChange, {})
+    , targetRecognized(objectWillChange, true)
+    , snapshot(objectWillChange, UsageSnapshot())
+    , status(objectWillChange, std::string(InterfaceTexts::chinese(InterfaceText::loadingRecords)))
+    , loading(objectWillChange, true)
+    , backgroundOpacity(objectWillChange, savedOpacity(*services.defaults))
+    , showingOpacity(objectWillChange, false)
+    , showsTodayPeakSpeed(objectWillChange, storedBoolean(*services.defaults, peakSpeedKey).value_or(true))
+    , followsWindow(objectWillChange, storedBoolean(*services.defaults, followsWindowKey).value_or(true))
+    , onlyForeground(objectWillChange, savedOnlyForeground(*services.defaults))
+    , isPresented(objectWillChange, false)
+    , selectedProject(objectWillChange, services.defaults->string(projectKey(AgentSource::codex)))
+    , selectedDate(objectWillChange, std::nullopt)
+    , showPanel(objectWillChange, true)
+    , root(std::move(root))
+    , database(std::move(database))
+    , services(std::move(services))
+    , calendar(this->services.timeZone)
+    , appearanceQueue(this->services.makeQueue("orvane.appearance", SerialQueue::Priority::utility))
+    , queue(this->services.makeQueue("orvane.usage", SerialQueue::Priority::utility))
+    , viewQueue(this->services.makeQueue("orvane.browsing", SerialQueue::Priority::userInitiated))
+    , hostFontReader(std::make_unique<HostFontReader>(*this->services.fonts, this->services.ownResources))
+    , tracker(std::make_unique<ViewedThreadTracker>(this->root, this->services.paths->otherAppLogs("com.openai.codex"),
+                                                    viewQueue.get(), this->services.fileWatch))
+    , claudeTracker(std::make_unique<ClaudeDesktopTracker>(*this->services.paths))
+{
+}
+
+MeterModel::~MeterModel() = default;
+
+ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void()> subscriber)
+{
+    return objectWillChange.subscribe(std::move(subscriber));
+}
+
+void MeterModel::callChange() const
+{
+    if (onChange) {
+        onChange();
+    }
+}
+
+void MeterModel::callAppearanceChange() const
+{
+    if (onAppearanceChange) {
+        onAppearanceChange();
+    }
+}
+
+std::string MeterModel::timeZoneID() const
+{
+    if (!services.timeZone.empty()) {
+        return services.timeZone;
+    }
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    zone->getID(id);
+    return utf8(id);
+}
+
+AppStrings MeterModel::strings() const
+{
+    return {*language, preferredLanguages(services.environment)};
+}
+
+double MeterModel::statisticsDate() const
+{
+    return selectedDate->value_or(services.now());
+}
+
+bool MeterModel::usageUnavailable() const
+{
+    return !*targetRecognized || agent->source == AgentSource::grok
+        || (agent->source == AgentSource::antigravity && agentSessions->empty());
+}
+
+bool MeterModel::dayLoading() const
+{
+    return *loading || usageUnavailable() || snapshot->dayStart != calendar.startOfDay(statisticsDate());
+}
+
+std::string MeterModel::dayTitle(UsageDayKind kind) const
+{
+    return strings().dayTitle(kind, statisticsDate(), services.now(), timeZoneID());
+}
+
+bool MeterModel::manualSessionSelection() const
+{
+    const bool claudeDesktop = agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
+    return (*targetRecognized || claudeDesktop) && agent->bundleIdentifier != codexBundle;
+}
+
+std::string MeterModel::runtimeLabel() const
+{
+    const AppStrings texts = strings();
+    if (!*targetRecognized) {
+        return texts.text(InterfaceText::unidentified);
+    }
+    if (*loading) {
+        return texts.text(InterfaceText::loading);
+    }
+    if (agent->source == AgentSource::antigravity && agentSessions->empty()) {
+        return texts.text(InterfaceText::noRecords);
+    }
+    if (snapshot->threadID.empty() && snapshot->project.empty() && manualSessionSelection()) {
+        return texts.text(agent->source == AgentSource::grok ? InterfaceText::pendingInterface
+                                                             : InterfaceText::selectSession);
+    }
+    if (snapshot->runtimeKnown) {
+        return texts.text(snapshot->isRunning ? InterfaceText::running : InterfaceText::history);
+    }
+    return texts.text(InterfaceText::record);
+}
+
+std::string MeterModel::emptyRecordsLabel() const
+{
+    const AppStrings texts = strings();
+    if (!*targetRecognized) {
+        return texts.text(InterfaceText::unidentified);
+    }
+    if (agent->source == AgentSource::grok) {
+        return texts.text(InterfaceText::pendingInterface);
+    }
+    if (agent->source == AgentSource::antigravity && agentSessions->empty() && !*loading) {
+        return texts.text(InterfaceText::noRecords);
+    }
+    return texts.text(dayLoading() ? InterfaceText::loading : InterfaceText::noRecords);
+}
+
+std::string MeterModel::historyDate() const
+{
+    if (!snapshot->historySpeedTime) {
+        return "—";
+    }
+    return shortDateTime(*snapshot->historySpeedTime, strings().locale(), timeZoneID());
+}
+
+void MeterModel::setBackgroundOpacity(double opacity)
+{
+    const double clamped = clampedOpacity(opacity);
+    backgroundOpacity = clamped;
+    services.defaults->set(opacityKey, clamped);
+    callAppearanceChange();
+}
+
+void MeterModel::toggleTodayPeakSpeed()
+{
+    showsTodayPeakSpeed = !*showsTodayPeakSpeed;
+    services.defaults->set(peakSpeedKey, *showsTodayPeakSpeed);
+    callChange();
+}
+
+void MeterModel::toggleFollow()
+{
+    followsWindow = !*followsWindow;
+    services.defaults->set(followsWindowKey, *followsWindow);
+    callChange();
+}
+
+void MeterModel::toggleVisibility()
+{
+    onlyForeground = !*onlyForeground;
+    services.defaults->set(onlyForegroundKey, *onlyForeground);
+    callChange();
+}
+
+} // namespace orvane

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "agents/AgentSession.h"
+#include "host/AgentHostIdentity.h"
+#include "host/HostAppearance.h"
+#include "host/HostTypography.h"
+#include "model/AgentIdentity.h"
+#include "model/AppStrings.h"
+#include "model/ChangePublisher.h"
+#include "model/InterfaceLanguage.h"
+#include "model/MeterServices.h"
+#include "model/Published.h"
+#include "model/UsageDayKind.h"
+#include "store/DayCalendar.h"
+#include "store/UsageSnapshot.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+class ClaudeDesktopTracker;
+class HostFontReader;
+class UsageStore;
+class ViewedThreadTracker;
+
+// The one observed model of the application: what the panel and the menu show, the settings, and
+// the work that keeps them current on the model's own queues. Published fields and every operation
+// belong to the main thread; background work holds the model weakly and posts its results back.
+class MeterModel final : public std::enable_shared_from_this<MeterModel>
+{
+public:
+    static constexpr double defaultBackgroundOpacity = 0.9;
+
+    // Reads the settings and sets up the queues and readers; opens no store and starts no work.
+    // The language is kept in `languageDefaults` when given, else with the other settings.
+    static std::shared_ptr<MeterModel> create(std::filesystem::path root, std::filesystem::path database,
+                                              MeterServices services, UserDefaults* languageDefaults = nullptr);
+    ~MeterModel();
+
+    MeterModel(const MeterModel&) = delete;
+    MeterModel& operator=(const MeterModel&) = delete;
+
+    // Fires before every change of a published field.
+    ChangePublisher objectWillChange;
+    [[nodiscard]] ChangePublisher::Subscription subscribeWillChange(std::function<void()> subscriber);
+
+    Published<InterfaceLanguage> language;
+    UserDefaults& languageDefaults;
+    Published<AgentIdentity> agent;
+    // None: follow the system's look.
+    Published<std::optional<HostAppearance>> hostAppearance;
+    Published<HostTypography> hostTypography;
+    // The current agent's cached sessions, for the session menu.
+    Published<std::vector<AgentSession>> agentSessions;
+    // The agent's own id of the session chosen by hand or matched to the window; none follows the host.
+    std::optional<std::string> selectedSession;
+    Published<bool> targetRecognized;
+    std::optional<AgentHostIdentity> attachedHost;
+    // Sessions of every source from the last refresh, to recognise windows by.
+    std::vector<AgentSession> knownSessions;
+    Published<UsageSnapshot> snapshot;
+    // Kept in Chinese; shown through AppStrings::diagnostic.
+    Published<std::string> status;
+    // No snapshot yet for the current agent, project or day.
+    Published<bool> loading;
+    Published<double> backgroundOpacity;
+    Published<bool> showingOpacity;
+    Published<bool> showsTodayPeakSpeed;
+    Published<bool> followsWindow;
+    Published<bool> onlyForeground;
+    Published<bool> isPresented;
+    // None follows the viewed project.
+    Published<std::optional<std::string>> selectedProject;
+    // Start of the chosen day; none means today.
+    Published<std::optional<double>> selectedDate;
+    Published<bool> showPanel;
+
+    // Installed by the shell; an empty callback is not called.
+    std::function<void()> onChange;
+    // After hostAppearance or backgroundOpacity changed.
+    std::function<void()> onAppearanceChange;
+    std::function<void()> onQuit;
+
+    const std::filesystem::path root;
+    const std::filesystem::path database;
+
+    // Derived values (MeterModel.cpp)
+    AppStrings strings() const;
+    double statisticsDate() const;
+    bool usageUnavailable() const;
+    bool dayLoading() const;
+    std::string dayTitle(UsageDayKind kind) const;
+    bool manualSessionSelection() const;
+    std::string runtimeLabel() const;
+    std::string emptyRecordsLabel() const;
+    std::string historyDate() const;
+
+    // Display settings, written back at once (MeterModel.cpp)
+    void setBackgroundOpacity(double opacity);
+    void toggleTodayPeakSpeed();
+    void toggleFollow();
+    void toggleVisibility();
+
+    // Cache refresh (MeterModelRefresh.cpp)
+    void refresh();
+
+    // Following the viewed thread (MeterModelFollow.cpp)
+    void followViewedThread(bool force);
+
+    // Host attachment and user choices (MeterModelAttach.cpp)
+    void attach(const AgentHostIdentity& host);
+    void chooseSession(const std::optional<std::string>& session);
+    void chooseProject(const std::optional<std::string>& project);
+    void chooseDate(const std::optional<double>& date);
+    void chooseLanguage(InterfaceLanguage chosen);
+    void systemLanguageChanged();
+
+    // Host appearance refresh (MeterModelAppearance.cpp)
+    void refreshHostAppearance();
+
+private:
+    struct Token
+    {
+    };
+
+public:
+    // Use create(): the model must be owned by a shared pointer for its background work.
+    MeterModel(Token, std::filesystem::path root, std::filesystem::path database, MeterServices services,
+               UserDefaults& languageDefaults);
+
+private:
+    MeterServices services;
+    DayCalendar calendar;
+
+    bool readingAppearance = false;
+    bool running = false;
+    bool trackingView = false;
+    bool displayPending = false;
+    bool forceDisplayPending = false;
+
+    // Each object below is used only on the queue named beside it; the queues are made first and
+    // go last, so nothing confined to them outlives them.
+    std::unique_ptr<SerialQueue> appearanceQueue;
+    std::unique_ptr<SerialQueue> queue;
+    std::unique_ptr<SerialQueue> viewQueue;
+    // appearanceQueue
+    std::unique_ptr<HostFontReader> hostFontReader;
+    // queue
+    std::unique_ptr<UsageStore> store;
+    // viewQueue
+    std::unique_ptr<UsageStore> reader;
+    std::unique_ptr<ViewedThreadTracker> tracker;
+    std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
+
+    void callChange() const;
+    void callAppearanceChange() const;
+    std::string timeZoneID() const;
+
+    // Cache refresh internals
+    struct RefreshResult;
+    // Runs on `queue`; gives the step that publishes the outcome on the main thread.
+    std::function<void(MeterModel&)> refreshPass();
+    void requestForcedFollow();
+    void refreshSucceeded(const RefreshResult& result);
+    void refreshFailed(const std::string& description);
+
+    // Following internals
+    struct FollowRequest;
+    struct FollowResult;
+    // Runs on `viewQueue`.
+    FollowResult followContext(const FollowRequest& request);
+    std::optional<ViewedContext> viewedContext(const FollowRequest& request, const std::vector<AgentSession>& sessions);
+    // Whether the Claude desktop process shows one main window; palettes and small panels do not count.
+    bool showsSingleWindow(std::int32_t processID) const;
+    void followApply(const FollowRequest& request, const FollowResult& result);
+
+    // Attachment internals
+    // Where the project chosen for a source is kept: "project" for Codex, "project." + raw value else.
+    static std::string projectKey(AgentSource source);
+    void useAgent(const AgentIdentity& identity);
+    void attachClaudeDesktop(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous);
+    void attachUnrecognised(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous,
+                            bool formerRecognition);
+    void attachRecognised(const AgentHostIdentity& host, AgentSource source,
+                          const std::optional<AgentHostIdentity>& previous, bool formerRecognition);
+
+    // Appearance internals
+    struct AppearanceRead;
+    // The bound host's, else the agent's.
+    std::string appearanceBundle() const;
+    // Runs on `appearanceQueue`.
+    void readAppearance(AppearanceRead& read);
+    void applyAppearance(const AppearanceRead& read);
+    void setHostTypography(const HostTypography& typography);
+};
+
+} // namespace orvane

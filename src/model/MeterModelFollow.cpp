@@ -1,0 +1,234 @@
+#include "host/AntigravityWindowContext.h"
+#include "host/ClaudeDesktopTracker.h"
+#include "host/ViewedThreadTracker.h"
+#include "model/MeterModel.h"
+#include "platform/MainQueue.h"
+#include "platform/WindowList.h"
+#include "platform/Workspace.h"
+#include "store/UsageStore.h"
+
+#include <exception>
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
+constexpr std::string_view codexBundle = "com.openai.codex";
+
+std::optional<ViewedContext> listedContext(const std::vector<AgentSession>& sessions,
+                                           const std::optional<std::string>& id)
+{
+    if (!id) {
+        return std::nullopt;
+    }
+    for (const AgentSession& session : sessions) {
+        if (session.id == *id) {
+            return session.context();
+        }
+    }
+    return std::nullopt;
+}
+
+bool sameHost(const std::optional<AgentHostIdentity>& before, const std::optional<AgentHostIdentity>& now)
+{
+    if (!before || !now) {
+        return !before && !now;
+    }
+    return before->windowID == now->windowID && before->title == now->title;
+}
+
+} // namespace
+
+// Everything a run needs, taken on the main thread when it starts.
+struct MeterModel::FollowRequest
+{
+    bool force = false;
+    bool isClaudeDesktop = false;
+    bool codexOrClaudeDesktop = false;
+    AgentIdentity agent;
+    std::optional<std::string> session;
+    std::optional<std::string> project;
+    std::optional<double> date;
+    double day = 0;
+    double now = 0;
+    std::optional<double> snapshotDay;
+    std::string snapshotThread;
+    std::string snapshotProject;
+    std::optional<AgentHostIdentity> host;
+    std::int32_t processID = 0;
+    std::optional<double> launchedAt;
+    bool singleWindow = false;
+};
+
+struct MeterModel::FollowResult
+{
+    std::optional<UsageSnapshot> snapshot;
+    std::vector<AgentSession> sessions;
+    bool claudeFound = false;
+};
+
+void MeterModel::followViewedThread(bool force)
+{
+    const bool isClaudeDesktop = agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
+    if (!*targetRecognized && !isClaudeDesktop) {
+        return;
+    }
+    // Requests during a run become one re-run, forced when any of them was.
+    if (trackingView) {
+        displayPending = true;
+        forceDisplayPending = forceDisplayPending || force;
+        return;
+    }
+    trackingView = true;
+
+    FollowRequest request;
+    request.force = force;
+    request.isClaudeDesktop = isClaudeDesktop;
+    request.codexOrClaudeDesktop = agent->bundleIdentifier == codexBundle || isClaudeDesktop;
+    request.agent = *agent;
+    request.session = selectedSession;
+    request.project = *selectedProject;
+    request.date = *selectedDate;
+    request.now = services.now();
+    request.day = calendar.startOfDay(selectedDate->value_or(request.now));
+    request.snapshotDay = snapshot->dayStart;
+    request.snapshotThread = snapshot->threadID;
+    request.snapshotProject = snapshot->project;
+    request.host = attachedHost;
+
+    std::optional<RunningApplication> application;
+    if (attachedHost) {
+        application = services.workspace->runningApplication(attachedHost->processID);
+    }
+    if (!application) {
+        application = services.workspace->firstRunning(agent->bundleIdentifier);
+    }
+    if (application) {
+        request.processID = application->processID;
+        request.launchedAt = application->launchDate;
+    }
+    if (isClaudeDesktop) {
+        request.singleWindow = showsSingleWindow(request.processID);
+    }
+
+    viewQueue->async([weak = weak_from_this(), request = std::move(request)] {
+        auto model = weak.lock();
+        if (!model) {
+            return;
+        }
+        FollowResult result = model->followContext(request);
+        MainQueue& mainQueue = *model->services.mainQueue;
+        mainQueue.post(
+            [model = std::move(model), request, result = std::move(result)] { model->followApply(request, result); });
+    });
+}
+
+std::optional<ViewedContext> MeterModel::viewedContext(const FollowRequest& request,
+                                                       const std::vector<AgentSession>& sessions)
+{
+    if (request.isClaudeDesktop) {
+        // The tracker keeps reading the focus lines while a session is chosen by hand, so it is current
+        // when the choice is dropped.
+        auto focused = claudeTracker->update(request.processID, request.launchedAt, request.singleWindow);
+        return request.session ? listedContext(sessions, request.session) : focused;
+    }
+    if (request.codexOrClaudeDesktop) {
+        return tracker->update(request.processID, request.launchedAt, request.force);
+    }
+    if (request.agent.source == AgentSource::antigravity && !request.session) {
+        if (!request.host) {
+            return std::nullopt;
+        }
+        const AntigravityWindowContext::Desktop desktop {*services.accessibility, *services.workspace, services.uptime};
+        return AntigravityWindowContext::resolve(*request.host, sessions, reader->antigravityProjectLabels(), desktop);
+    }
+    return listedContext(sessions, request.session);
+}
+
+bool MeterModel::showsSingleWindow(std::int32_t processID) const
+{
+    constexpr double minimumWidth = 400;
+    constexpr double minimumHeight = 250;
+    int count = 0;
+    for (const WindowInfo& window : services.windowList->windows(true)) {
+        if (window.ownerProcessID == processID && window.layer == 0 && window.bounds
+            && window.bounds->width > minimumWidth && window.bounds->height > minimumHeight) {
+            ++count;
+        }
+    }
+    return count < 2;
+}
+
+MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
+{
+    FollowResult result;
+    std::optional<ViewedContext> context;
+    try {
+        if (!reader) {
+            reader = std::make_unique<UsageStore>(root, database, true);
+        }
+        result.sessions = reader->agentSessions(request.agent.source);
+        context = viewedContext(request, result.sessions);
+        result.claudeFound = request.isClaudeDesktop && context.has_value();
+    } catch (const std::exception&) {
+        // Nothing to publish; the next tick tries again.
+        return result;
+    }
+    const AgentSource source = request.agent.source;
+    if (source != AgentSource::codex && context) {
+        context->processLaunchedAt = request.launchedAt;
+    }
+
+    // The published snapshot is still right when the viewed thread, the day and, for Antigravity,
+    // the project are the same: the every-second request then costs no query.
+    const std::string viewedThread = context ? context->threadID : std::string();
+    const std::string projectInView = request.project.value_or(context ? context->cwd : std::string());
+    if (!request.force && viewedThread == request.snapshotThread && request.snapshotDay == request.day
+        && (source != AgentSource::antigravity || projectInView == request.snapshotProject)) {
+        return result;
+    }
+
+    std::optional<std::string> project = request.project;
+    if (!project && !context) {
+        project = std::string();
+    }
+    try {
+        result.snapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
+    } catch (const std::exception&) {
+        result.snapshot.reset();
+    }
+    return result;
+}
+
+void MeterModel::followApply(const FollowRequest& request, const FollowResult& result)
+{
+    trackingView = false;
+    const bool current = (*targetRecognized || request.isClaudeDesktop) && sameHost(request.host, attachedHost)
+        && agent->bundleIdentifier == request.agent.bundleIdentifier && agent->source == request.agent.source
+        && selectedSession == request.session && *selectedProject == request.project && *selectedDate == request.date;
+    // A result computed for an earlier choice is never shown.
+    if (current && result.snapshot) {
+        agentSessions = result.sessions;
+        if (request.isClaudeDesktop) {
+            targetRecognized = result.claudeFound;
+        }
+        loading = false;
+        UsageSnapshot published = *result.snapshot;
+        // Only the Codex app tells whether a Codex thread runs; in a terminal its state is unknown.
+        if (!request.codexOrClaudeDesktop && request.agent.source == AgentSource::codex) {
+            published.runtimeKnown = false;
+            published.isRunning = false;
+            published.speed.reset();
+        }
+        snapshot = std::move(published);
+        callChange();
+    }
+    if (displayPending) {
+        const bool force = forceDisplayPending;
+        displayPending = false;
+        forceDisplayPending = false;
+        followViewedThread(force);
+    }
+}
+
+} // namespace orvane

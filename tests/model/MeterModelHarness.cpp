@@ -1,0 +1,61 @@
+#include "model/MeterModelHarness.h"
+
+namespace orvane::testing {
+
+MeterModelHarness::MeterModelHarness()
+    : home(folder / "home")
+    , root(home / ".codex")
+    , database(folder / "support" / "usage-v2.sqlite")
+    , paths(home)
+{
+    std::filesystem::create_directories(home);
+}
+
+std::shared_ptr<MeterModel> MeterModelHarness::make(UserDefaults* languageDefaults)
+{
+    MeterServices services;
+    services.makeQueue = [this](const std::string& label, SerialQueue::Priority priority) {
+        auto made = std::make_unique<ManualSerialQueue>(label, priority);
+        queues[label] = made.get();
+        return made;
+    };
+    services.mainQueue = &mainQueue;
+    services.workspace = &workspace;
+    services.windowList = &windowList;
+    services.accessibility = &accessibility;
+    services.paths = &paths;
+    services.defaults = &defaults;
+    services.fileWatch = &fileWatch;
+    services.fonts = &fonts;
+    services.ownResources = folder / "resources";
+    services.now = [this] { return now; };
+    services.uptime = [this] { return accessibility.uptime(); };
+    services.environment = [this](const std::string& name) -> std::optional<std::string> {
+        const auto found = environment.find(name);
+        return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    services.timeZone = "UTC";
+    model = MeterModel::create(root, database, std::move(services), languageDefaults);
+    model->onChange = [this] { ++changes; };
+    model->onAppearanceChange = [this] { ++appearanceChanges; };
+    return model;
+}
+
+void MeterModelHarness::settle()
+{
+    bool worked = true;
+    while (worked) {
+        worked = false;
+        for (auto& [label, queue] : queues) {
+            while (queue->runOne()) {
+                worked = true;
+            }
+        }
+        if (!mainQueue.pending.empty()) {
+            mainQueue.drain();
+            worked = true;
+        }
+    }
+}
+
+} // namespace orvane::testing

@@ -1,0 +1,115 @@
+#include "model/MeterModel.h"
+#include "model/MeterModelHarness.h"
+#include "store/UsageStore.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using testing::MeterModelHarness;
+
+const std::filesystem::path codexFixtures = std::filesystem::path(ORVANE_FIXTURES) / "codex";
+
+class MeterModelRefreshTest : public ::testing::Test
+{
+protected:
+    MeterModelHarness harness;
+    std::shared_ptr<MeterModel> model = harness.make();
+
+    // The four Codex session logs of the fixtures, as the Codex CLI lays them out.
+    void placeCodexLogs()
+    {
+        const auto day = harness.root / "sessions" / "2026" / "12" / "18";
+        std::filesystem::create_directories(day);
+        for (const char* version : {"0.120.0", "0.177.3"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(codexFixtures / version)) {
+                if (entry.path().extension() == ".jsonl") {
+                    std::filesystem::copy_file(entry.path(), day / entry.path().filename());
+                }
+            }
+        }
+    }
+
+    void pass()
+    {
+        ASSERT_TRUE(harness.usage().runOne());
+        harness.settle();
+    }
+};
+
+TEST_F(MeterModelRefreshTest, ARefreshWhileOneRunsIsDropped)
+{
+    model->refresh();
+    model->refresh();
+    EXPECT_EQ(harness.usage().pending.size(), 1U);
+    pass();
+    model->refresh();
+    EXPECT_EQ(harness.usage().pending.size(), 1U) << "the next refresh after the pass starts one";
+}
+
+TEST_F(MeterModelRefreshTest, StatusCountsTheLogFilesOrShowsTheFirstWarning)
+{
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "没有找到 Codex 本地会话记录");
+    EXPECT_FALSE(*model->loading);
+
+    placeCodexLogs();
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "4 个记录文件");
+    EXPECT_EQ(model->strings().diagnostic(*model->status), "4 log files");
+}
+
+TEST_F(MeterModelRefreshTest, PassAsksForAFollowAfterOpeningAndAfterTheCodexLogs)
+{
+    placeCodexLogs();
+    model->refresh();
+    ASSERT_TRUE(harness.usage().runOne());
+    EXPECT_EQ(harness.mainQueue.pending.size(), 3U) << "opened, Codex logs read, pass done";
+    harness.settle();
+    EXPECT_EQ(model->snapshot->todayTokens, 2 * (1620 + 24600));
+
+    model->refresh();
+    ASSERT_TRUE(harness.usage().runOne());
+    EXPECT_EQ(harness.mainQueue.pending.size(), 2U) << "the store stays open";
+}
+
+TEST_F(MeterModelRefreshTest, CacheThatCannotBeOpenedIsReportedAndTriedAgain)
+{
+    std::filesystem::create_directories(harness.database); // a folder where the file should be
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "读取失败：无法打开本地用量缓存");
+    EXPECT_EQ(model->strings().diagnostic(*model->status), "Read failed. Could not open the local usage cache");
+    EXPECT_EQ(harness.changes, 1);
+    EXPECT_FALSE(*model->loading);
+
+    std::filesystem::remove(harness.database);
+    placeCodexLogs();
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "4 个记录文件");
+}
+
+TEST_F(MeterModelRefreshTest, BoundWindowIsAttachedAgainWithTheNewSessions)
+{
+    // The session reaches the cache only with this pass, so the first attachment could not match it.
+    AgentBatch batch;
+    batch.sessions = {AgentSession {AgentSource::claude, "s-alpha", "/work/alpha", "Fix parser", harness.now}};
+    UsageStore(harness.root, harness.database).importAgents(batch);
+    const AgentHostIdentity window {7, 4100, "org.gnome.Terminal", "Terminal", "Fix parser — claude"};
+    model->attach(window);
+    harness.settle();
+    EXPECT_FALSE(model->selectedSession.has_value());
+
+    model->refresh();
+    pass();
+    EXPECT_EQ(model->knownSessions.size(), 1U);
+    EXPECT_EQ(model->selectedSession, "s-alpha");
+    EXPECT_EQ(model->snapshot->threadID, "external/claude/s-alpha");
+}
+
+} // namespace
+} // namespace orvane
