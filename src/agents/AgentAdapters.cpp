@@ -1,0 +1,150 @@
+#include "agents/AgentAdapters.h"
+
+#include "agents/ClaudeDesktopCatalog.h"
+#include "agents/RecordRules.h"
+#include "platform/BoundedFile.h"
+#include "platform/Paths.h"
+
+#include <unordered_set>
+
+namespace orvane {
+namespace {
+
+using R = RecordRules;
+
+constexpr std::uintmax_t maximumConfiguration = 64 * 1024;
+
+// A key holding an array in which anything is not a text counts as missing.
+std::vector<std::string> texts(const R::Value& value)
+{
+    std::vector<std::string> result;
+    const auto array = R::array(value);
+    if (!array) {
+        return result;
+    }
+    for (const auto item : *array) {
+        const auto text = R::text(R::Value(simdjson::dom::element(item)));
+        if (!text) {
+            return {};
+        }
+        result.emplace_back(*text);
+    }
+    return result;
+}
+
+std::optional<std::string> optionalText(const R::Value& value)
+{
+    const auto text = R::text(value);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+} // namespace
+
+AgentAdapters::AgentAdapters(const Paths& paths, std::filesystem::path imports)
+    : paths(paths)
+    , home(paths.home())
+    , imports(std::move(imports))
+{
+}
+
+AgentBatch AgentAdapters::synchronize()
+{
+    pendingFiles = observedFiles;
+    AgentBatch batch;
+    for (const auto& root : roots()) {
+        readRoot(root, batch);
+    }
+    // The desktop app rewrites its session files in place of one another; they are few and small,
+    // so they are read whole in every pass rather than tracked.
+    for (auto& desktop : ClaudeDesktopCatalog::read(paths)) {
+        batch.sessions.push_back(std::move(desktop.session));
+    }
+    applyClaudeStates(batch);
+    parser = simdjson::dom::parser();
+    return batch;
+}
+
+void AgentAdapters::commit()
+{
+    observedFiles = pendingFiles;
+}
+
+AgentAdapters::Configuration AgentAdapters::configuration() const
+{
+    Configuration result;
+    const auto file = BoundedFile::read(imports / "connections.json", maximumConfiguration);
+    if (!file.ok()) {
+        return result;
+    }
+    simdjson::dom::parser reader;
+    simdjson::dom::object object;
+    if (reader.parse(file.data).get(object) != simdjson::SUCCESS) {
+        return result;
+    }
+    result.additionalLogDirectories = texts(object["additionalLogDirectories"]);
+    result.openCodeDatabase = optionalText(object["openCodeDatabase"]);
+    result.openCodeServer = optionalText(object["openCodeServer"]);
+    return result;
+}
+
+// Transcripts first, then the exports, the hook states and the user's own folders: a file met
+// twice in one pass is read where it is met first.
+std::vector<std::filesystem::path> AgentAdapters::roots() const
+{
+    std::vector<std::filesystem::path> result {home / ".claude" / "projects", imports,
+                                               imports.parent_path() / "Runtime" / "claude"};
+    for (const auto& folder : configuration().additionalLogDirectories) {
+        std::error_code error;
+        auto path = expandedPath(folder);
+        auto resolved = std::filesystem::weakly_canonical(path, error);
+        result.push_back(error ? std::move(path) : std::move(resolved));
+    }
+    return result;
+}
+
+std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
+{
+    if (text == "~") {
+        return home;
+    }
+    if (text.starts_with("~/")) {
+        return home / text.substr(2);
+    }
+    return text;
+}
+
+// Hook states are laid over the sessions found anywhere in the pass; a session that only its hook
+// state knows still appears, so a new conversation shows as running before its first response.
+void AgentAdapters::applyClaudeStates(AgentBatch& batch)
+{
+    for (auto state = claudeStates.begin(); state != claudeStates.end();) {
+        std::error_code error;
+        if (std::filesystem::exists(state->second.path, error)) {
+            ++state;
+        } else {
+            state = claudeStates.erase(state);
+        }
+    }
+    std::unordered_set<std::string> keys;
+    for (auto& session : batch.sessions) {
+        keys.insert(session.key());
+        if (session.source != AgentSource::claude) {
+            continue;
+        }
+        const auto found = claudeStates.find(session.id);
+        if (found == claudeStates.end()) {
+            continue;
+        }
+        const AgentSession& hook = found->second.session;
+        session.running = hook.running;
+        session.started = hook.started;
+        session.updated = std::max(session.updated, hook.updated);
+    }
+    for (const auto& [id, state] : claudeStates) {
+        if (!keys.contains(state.session.key())) {
+            batch.sessions.push_back(state.session);
+        }
+    }
+}
+
+} // namespace orvane
