@@ -1,10 +1,13 @@
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace orvane {
 namespace {
@@ -18,12 +21,15 @@ struct Outcome
     std::string error;
 };
 
-// Runs the real program on a temporary home, nothing else from the caller's environment.
-Outcome run(const TemporaryFolder& home, const std::string& arguments)
+// Runs the real program on a temporary home, nothing else from the caller's environment but the
+// variables given ("NAME=value ..."), with the input on its standard input.
+Outcome run(const TemporaryFolder& home, const std::string& arguments, std::string_view input = {},
+            const std::string& variables = {})
 {
     const auto errorFile = home / "stderr.txt";
-    const std::string command = "env -i HOME='" + home.path().string() + "' PATH=/usr/bin:/bin '" ORVANE_EXECUTABLE
-                                "' " + arguments + " </dev/null 2>'" + errorFile.string() + "'";
+    const auto inputFile = home.write("stdin.txt", input);
+    const std::string command = "env -i HOME='" + home.path().string() + "' PATH=/usr/bin:/bin " + variables
+        + " '" ORVANE_EXECUTABLE "' " + arguments + " <'" + inputFile.string() + "' 2>'" + errorFile.string() + "'";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -53,7 +59,8 @@ TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
     const auto current = home / ".local/share/orvane/usage-v2.sqlite";
     UsageStore copy("/none", current, true);
     std::string name;
-    copy.rows("SELECT name FROM agent_projects", {}, [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+    copy.rows("SELECT name FROM agent_projects", {},
+              [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
     EXPECT_EQ(name, "Shop");
     for (const auto& entry : std::filesystem::directory_iterator(current.parent_path())) {
         EXPECT_NE(entry.path().filename().string().rfind("migration-", 0), 0u) << entry.path();
@@ -70,6 +77,60 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
+}
+
+TEST(CommandLineTest, HookModeStoresTheEventInTheSupportFolder)
+{
+    TemporaryFolder home;
+    const auto outcome
+        = run(home, "--claude-hook", R"({"session_id":"abc","hook_event_name":"UserPromptSubmit","cwd":"/work"})");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "");
+    // SHA-256 of "abc".
+    const auto state = nlohmann::json::parse(testing::readFile(
+        home
+        / ".local/share/orvane/Runtime/claude/ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.json"));
+    EXPECT_EQ(state["sessionId"], "abc");
+    EXPECT_EQ(state["running"], true);
+}
+
+TEST(CommandLineTest, HookModeSaysWhyInTheInterfaceLanguageAndStillSucceeds)
+{
+    struct Case
+    {
+        const char* savedLanguage;
+        std::string variables;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "", "orvane could not save run status\n"},
+        {"zh-Hans", "", "orvane 状态保存失败\n"},
+        {"en", "LANG=zh_CN.UTF-8", "orvane could not save run status\n"},
+        {nullptr, "LANG=zh_CN.UTF-8", "orvane 状态保存失败\n"},
+        {"system", "LANGUAGE=de:zh_TW LANG=en_US.UTF-8", "orvane 状态保存失败\n"},
+    };
+    for (const auto& item : cases) {
+        TemporaryFolder home;
+        if (item.savedLanguage) {
+            home.write(".config/orvane/defaults.json",
+                       nlohmann::json {{"interfaceLanguage", item.savedLanguage}}.dump());
+        }
+        // Empty input is no JSON, so the writer refuses it.
+        const auto outcome = run(home, "--claude-hook", "", item.variables);
+        EXPECT_EQ(outcome.status, 0) << item.variables;
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.error, item.error)
+            << (item.savedLanguage ? item.savedLanguage : "-") << " " << item.variables;
+    }
+}
+
+TEST(CommandLineTest, HookModeFailsQuietlyWhenTheRuntimeFolderCannotBeMade)
+{
+    TemporaryFolder home;
+    home.write(".local/share/orvane/Runtime", "a file where the folder belongs");
+    const auto outcome = run(home, "--claude-hook", R"({"session_id":"abc","hook_event_name":"Stop"})");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "orvane could not save run status\n");
 }
 
 } // namespace
