@@ -30,10 +30,11 @@ public:
 
 } // namespace
 
-BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize)
+BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize, Links links)
 {
     Result result;
-    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
+    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
     if (descriptor.value < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;

@@ -21,8 +21,11 @@ public:
         bool ok() const { return status == Status::ok; }
     };
 
+    // Whether a symbolic link as the last path component is read through or refused (as failed).
+    enum class Links { follow, refuse };
+
     // The size is tested before reading and again while reading, since the file may grow meanwhile.
-    static Result read(const std::filesystem::path& file, std::uintmax_t maximumSize);
+    static Result read(const std::filesystem::path& file, std::uintmax_t maximumSize, Links links = Links::follow);
 };
 
 } // namespace orvane

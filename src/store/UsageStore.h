@@ -36,6 +36,9 @@ public:
     static std::string string(sqlite3_stmt* statement, int column);
 
     // Codex session-log ingest
+    // Reads what was appended to the Codex session logs under root since the last pass; a file that
+    // fails becomes one entry of `warnings` and the others are still read.
+    void synchronize();
 
     // Agent batch import and session lists
     // Stores one reading pass in one transaction, merged with what earlier passes stored; on failure
@@ -66,6 +69,11 @@ private:
     [[noreturn]] void fail() const;
 
     // Codex session-log ingest internals
+    class CodexReading;
+    void ingest(const std::filesystem::path& file, CodexReading& reading);
+    void consume(std::string_view line, FileCursor& state, CodexReading& reading);
+    static std::optional<double> time(std::string_view text);
+    static std::optional<std::string_view> field(std::string_view key, std::string_view text);
 
     // Agent batch import internals
     struct AgentImportStatements;

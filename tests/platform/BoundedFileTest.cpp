@@ -31,5 +31,16 @@ TEST(BoundedFileTest, TellsMissingFromUnreadable)
     EXPECT_EQ(BoundedFile::read(fifo, 10).status, BoundedFile::Status::failed);
 }
 
+TEST(BoundedFileTest, RefusesALinkOnlyWhenAsked)
+{
+    TemporaryFolder folder;
+    const auto target = folder.write("target", "data");
+    const auto link = folder / "link";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(BoundedFile::read(link, 10).data, "data");
+    EXPECT_EQ(BoundedFile::read(link, 10, BoundedFile::Links::refuse).status, BoundedFile::Status::failed);
+    EXPECT_TRUE(BoundedFile::read(target, 10, BoundedFile::Links::refuse).ok());
+}
+
 } // namespace
 } // namespace orvane

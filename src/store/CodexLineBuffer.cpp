@@ -1,0 +1,37 @@
+#include "store/CodexLineBuffer.h"
+
+#include <simdjson.h>
+
+namespace orvane {
+
+static_assert(CodexLineBuffer::padding >= simdjson::SIMDJSON_PADDING);
+
+CodexLineBuffer::CodexLineBuffer()
+    : blockBytes(std::make_unique<char[]>(blockSize + padding))
+    , pendingBytes(std::make_unique<char[]>(lineLimit + padding))
+{
+}
+
+void CodexLineBuffer::restart(std::uint64_t offset)
+{
+    pendingSize = 0;
+    skipping = false;
+    consumed = offset;
+    blockStart = offset;
+}
+
+void CodexLineBuffer::gather(std::string_view piece)
+{
+    if (skipping) {
+        return;
+    }
+    if (pendingSize + piece.size() > lineLimit) {
+        pendingSize = 0;
+        skipping = true;
+        return;
+    }
+    std::memcpy(pendingBytes.get() + pendingSize, piece.data(), piece.size());
+    pendingSize += piece.size();
+}
+
+} // namespace orvane

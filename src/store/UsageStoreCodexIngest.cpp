@@ -1,0 +1,540 @@
+#include "agents/StoreError.h"
+#include "store/CodexLineBuffer.h"
+#include "store/CodexLineHead.h"
+#include "agents/InternetDateTime.h"
+#include "store/UsageStore.h"
+
+#include <fcntl.h>
+#include <simdjson.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+namespace orvane {
+namespace {
+
+// Lines up to this size are parsed in full; longer ones are classified from their head.
+constexpr std::size_t fullParseLimit = 65'536;
+// A generation segment shorter than this gives no speed: too short to time reliably.
+constexpr double shortestSegment = 0.15;
+// Time stamps have millisecond resolution, but as doubles near 2e9 their difference is off by a
+// few hundred nanoseconds; without this slack exactly 150 ms could measure as just under it.
+constexpr double segmentSlack = 1e-6;
+
+constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES (?,?)";
+constexpr const char* sessionUpsertSql
+    = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
+      "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
+      "last_speed=excluded.last_speed,last_speed_at=excluded.last_speed_at,history_speed=excluded.history_speed,"
+      "history_speed_at=excluded.history_speed_at WHERE excluded.updated>=sessions.updated";
+
+// The position just after the first `"key":` in the text, or npos.
+std::size_t afterQuotedKey(std::string_view text, std::string_view key)
+{
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+        const std::size_t end = at + key.size();
+        if (at > 0 && text[at - 1] == '"' && text.substr(end, 2) == "\":") {
+            return end + 2;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool textAt(const simdjson::dom::object& object, const char* key, std::string_view& value)
+{
+    return object[key].get_string().get(value) == simdjson::SUCCESS;
+}
+
+bool objectAt(const simdjson::dom::object& object, const char* key, simdjson::dom::object& value)
+{
+    return object[key].get_object().get(value) == simdjson::SUCCESS;
+}
+
+bool namesCountedEvent(std::string_view head)
+{
+    for (const std::string_view name :
+         {"\"token_count\"", "\"task_started\"", "\"task_complete\"", "\"turn_aborted\""}) {
+        if (head.find(name) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void appendNumber(std::string& target, std::int64_t number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    target.append(digits, end);
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int number)
+        : number(number)
+    {
+    }
+    ~Descriptor() { ::close(number); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    const int number;
+};
+
+[[noreturn]] void failWithErrno()
+{
+    throw std::system_error(errno, std::generic_category());
+}
+
+void collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+        // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
+        std::error_code unreadable;
+        const std::string& path = entries->path().native();
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        if (name.starts_with('.')) {
+            if (entries->is_directory(unreadable)) {
+                entries.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (name.ends_with(".jsonl") && entries->is_regular_file(unreadable)) {
+            files.push_back(entries->path());
+        }
+    }
+}
+
+} // namespace
+
+// What one pass shares across files and lines: one JSON parser, the line buffer, scratch text and the
+// two statements run for every usage row, so reading a line allocates nothing once warmed up.
+class UsageStore::CodexReading
+{
+public:
+    explicit CodexReading(UsageStore& store)
+        : store(store)
+    {
+        eventKey.reserve(256);
+    }
+    ~CodexReading()
+    {
+        sqlite3_finalize(usageInsert);
+        sqlite3_finalize(threadInsert);
+    }
+    CodexReading(const CodexReading&) = delete;
+    CodexReading& operator=(const CodexReading&) = delete;
+
+    CodexLineBuffer lines;
+    CodexLineHead head;
+
+    bool parse(std::string_view line, simdjson::dom::object& object);
+    void responseItem(std::string_view head, const simdjson::dom::object* object, FileCursor& state) const;
+    void event(const simdjson::dom::object& object, const simdjson::dom::object& payload, FileCursor& state);
+
+private:
+    UsageStore& store;
+    simdjson::dom::parser parser;
+    std::string eventKey;
+    sqlite3_stmt* usageInsert = nullptr;
+    sqlite3_stmt* threadInsert = nullptr;
+
+    void tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when, FileCursor& state);
+    void insertUsage(double when, const TokenUsage& usage, std::optional<double> speed, bool reset,
+                     const FileCursor& state);
+    void step(sqlite3_stmt* statement);
+};
+
+// Parses the line where it lies: CodexLineBuffer leaves the padding the parser reads past the end.
+bool UsageStore::CodexReading::parse(std::string_view line, simdjson::dom::object& object)
+{
+    return parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS;
+}
+
+void UsageStore::CodexReading::responseItem(std::string_view head, const simdjson::dom::object* object,
+                                            FileCursor& state) const
+{
+    const std::size_t payloadAt = afterQuotedKey(head, "payload");
+    if (payloadAt == std::string_view::npos) {
+        return;
+    }
+    std::string_view stamp;
+    if (object == nullptr || !textAt(*object, "timestamp", stamp)) {
+        const auto found = field("timestamp", head);
+        if (!found) {
+            return;
+        }
+        stamp = *found;
+    }
+    const auto when = time(stamp);
+    if (!when) {
+        return;
+    }
+    const std::string_view rest = head.substr(payloadAt);
+    simdjson::dom::object payload;
+    const bool hasPayload = object != nullptr && objectAt(*object, "payload", payload);
+    std::string_view itemType;
+    if (!hasPayload || !textAt(payload, "type", itemType)) {
+        itemType = field("type", rest).value_or(std::string_view());
+    }
+
+    if (itemType == "function_call_output" || itemType == "custom_tool_call_output") {
+        // A tool result that arrives before the model's first output moves the segment's start.
+        if (!state.generationEnd) {
+            state.generationStart = when;
+        }
+    } else if (itemType == "function_call" || itemType == "custom_tool_call" || itemType == "reasoning") {
+        state.generationEnd = when;
+    } else if (itemType == "message") {
+        std::string_view role;
+        if (!hasPayload || !textAt(payload, "role", role)) {
+            role = field("role", rest).value_or(std::string_view());
+        }
+        if (role == "assistant") {
+            state.generationEnd = when;
+        }
+    }
+}
+
+void UsageStore::CodexReading::event(const simdjson::dom::object& object, const simdjson::dom::object& payload,
+                                     FileCursor& state)
+{
+    std::string_view stamp;
+    if (!textAt(object, "timestamp", stamp)) {
+        return;
+    }
+    const auto when = time(stamp);
+    if (!when) {
+        return;
+    }
+    state.updatedAt = when;
+    std::string_view type;
+    if (!textAt(payload, "type", type)) {
+        return;
+    }
+    if (type == "task_started") {
+        std::string_view turn;
+        state.turn = textAt(payload, "turn_id", turn) ? turn : std::string_view();
+        state.generationStart = when;
+        state.generationEnd.reset();
+        state.running = true;
+        state.turnStartedAt = when;
+    } else if (type == "task_complete" || type == "turn_aborted") {
+        state.running = false;
+        // A turn that measured nothing keeps the speed of an earlier turn as the one to show.
+        if (state.lastSpeed && state.lastSpeedAt && *state.lastSpeedAt >= state.turnStartedAt.value_or(0)) {
+            state.historySpeed = state.lastSpeed;
+            state.historySpeedAt = state.lastSpeedAt;
+        }
+        state.generationStart.reset();
+        state.generationEnd.reset();
+    } else if (type == "token_count") {
+        tokenCount(payload, stamp, *when, state);
+    }
+}
+
+void UsageStore::CodexReading::tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when,
+                                          FileCursor& state)
+{
+    simdjson::dom::object info;
+    simdjson::dom::element totals;
+    if (!objectAt(payload, "info", info) || info["total_token_usage"].get(totals) != simdjson::SUCCESS
+        || !totals.is_object()) {
+        return;
+    }
+    const TokenUsage total = TokenUsage::fromJson(totals);
+    simdjson::dom::element lastCounts;
+    const TokenUsage last = info["last_token_usage"].get(lastCounts) == simdjson::SUCCESS
+        ? TokenUsage::fromJson(lastCounts)
+        : TokenUsage {};
+
+    // Running totals are turned into this response's usage; when they went back (a new process or a
+    // compacted history), the count's own last usage is taken and the row marked as a reset.
+    TokenUsage usage = last;
+    bool reset = false;
+    if (state.previous) {
+        if (const auto delta = total.delta(*state.previous)) {
+            usage = *delta;
+        } else {
+            reset = true;
+        }
+    }
+    state.previous = total;
+    // A repeated count (some Codex versions write each one twice) adds nothing and keeps the segment open.
+    if (usage.input + usage.output < 1) {
+        return;
+    }
+
+    std::optional<double> speed;
+    if (state.generationStart && state.generationEnd && usage.output > 0) {
+        const double seconds = *state.generationEnd - *state.generationStart;
+        if (seconds >= shortestSegment - segmentSlack) {
+            speed = static_cast<double>(usage.output) / seconds;
+        }
+    }
+
+    eventKey.assign(stamp);
+    eventKey.push_back('|');
+    eventKey.append(state.turn);
+    for (const std::int64_t count : {total.input, total.output, total.cached, total.reasoning}) {
+        eventKey.push_back('|');
+        appendNumber(eventKey, count);
+    }
+    insertUsage(when, usage, speed, reset, state);
+
+    if (speed) {
+        state.lastSpeed = speed;
+        state.lastSpeedAt = when;
+        if (state.running != true) {
+            state.historySpeed = speed;
+            state.historySpeedAt = when;
+        }
+    }
+    state.generationStart = when;
+    state.generationEnd.reset();
+}
+
+// Binds without copying: the texts stay untouched until the statement has been stepped and reset.
+void UsageStore::CodexReading::insertUsage(double when, const TokenUsage& usage, std::optional<double> speed,
+                                           bool reset, const FileCursor& state)
+{
+    const auto bindText = [](sqlite3_stmt* statement, int index, std::string_view value) {
+        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    };
+    if (usageInsert == nullptr) {
+        usageInsert = store.prepare(usageInsertSql);
+    }
+    if (threadInsert == nullptr) {
+        threadInsert = store.prepare(threadInsertSql);
+    }
+    bindText(usageInsert, 1, eventKey);
+    sqlite3_bind_double(usageInsert, 2, when);
+    bindText(usageInsert, 3, state.project);
+    bindText(usageInsert, 4, state.model);
+    sqlite3_bind_int64(usageInsert, 5, usage.input);
+    sqlite3_bind_int64(usageInsert, 6, usage.cached);
+    sqlite3_bind_int64(usageInsert, 7, usage.output);
+    sqlite3_bind_int64(usageInsert, 8, usage.reasoning);
+    if (speed) {
+        sqlite3_bind_double(usageInsert, 9, *speed);
+    } else {
+        sqlite3_bind_null(usageInsert, 9);
+    }
+    sqlite3_bind_int64(usageInsert, 10, reset ? 1 : 0);
+    bindText(usageInsert, 11, state.session);
+    step(usageInsert);
+
+    // Linked even when the row already existed under another session (a forked or resumed log
+    // repeats its parent's lines), so the row counts for this thread too.
+    bindText(threadInsert, 1, state.session);
+    bindText(threadInsert, 2, eventKey);
+    step(threadInsert);
+}
+
+void UsageStore::CodexReading::step(sqlite3_stmt* statement)
+{
+    const int result = sqlite3_step(statement);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        const StoreError error(sqlite3_errmsg(store.db));
+        sqlite3_reset(statement);
+        throw error;
+    }
+    sqlite3_reset(statement);
+}
+
+void UsageStore::synchronize()
+{
+    warnings.clear();
+    std::vector<std::filesystem::path> files;
+    collectLogs(root / "sessions", files);
+    collectLogs(root / "archived_sessions", files);
+    fileCount = files.size();
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto& left, const auto& right) { return left.native() < right.native(); });
+
+    CodexReading reading(*this);
+    for (const auto& file : files) {
+        try {
+            ingest(file, reading);
+        } catch (const std::exception& error) {
+            warnings.push_back(file.filename().string() + "：" + error.what());
+        }
+    }
+    if (files.empty()) {
+        warnings.emplace_back("没有找到 Codex 本地会话记录");
+    }
+}
+
+void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading)
+{
+    struct stat attributes
+    {
+    };
+    if (::stat(file.c_str(), &attributes) != 0) {
+        failWithErrno();
+    }
+    const auto size = static_cast<std::uint64_t>(attributes.st_size);
+    char identityText[48];
+    char* identityEnd = std::to_chars(identityText, identityText + 20, attributes.st_dev).ptr;
+    *identityEnd++ = ':';
+    identityEnd = std::to_chars(identityEnd, identityText + sizeof identityText, attributes.st_ino).ptr;
+    const std::string_view identity(identityText, static_cast<std::size_t>(identityEnd - identityText));
+    const std::string& path = file.native();
+
+    // A cursor from before thread links existed reads the file once more so the links get written.
+    const auto found = cursors.find(path);
+    const FileCursor* stored
+        = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
+    if (stored != nullptr && (size < stored->offset || (!stored->identity.empty() && stored->identity != identity))) {
+        stored = nullptr;
+    }
+    // Nothing appended: the common case on every refresh, decided without copying the cursor.
+    if ((stored != nullptr ? stored->offset : 0) >= size) {
+        return;
+    }
+    FileCursor cursor = stored != nullptr ? *stored : FileCursor();
+    cursor.identity = identity;
+
+    const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) {
+        failWithErrno();
+    }
+    const Descriptor descriptor(opened);
+    if (::lseek(descriptor.number, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
+        failWithErrno();
+    }
+    const FileCursor starting = cursor;
+    execute("BEGIN IMMEDIATE");
+    try {
+        reading.lines.restart(cursor.offset);
+        for (;;) {
+            const ssize_t filled = ::read(descriptor.number, reading.lines.block(), CodexLineBuffer::blockSize);
+            if (filled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (filled < 0) {
+                failWithErrno();
+            }
+            if (filled == 0) {
+                break;
+            }
+            reading.lines.split(static_cast<std::size_t>(filled),
+                                [&](std::string_view line) { consume(line, cursor, reading); });
+        }
+        // An unfinished last line is left out: the offset stays before it until its line feed arrives.
+        cursor.offset = reading.lines.offset();
+        cursor.threadUsageIndexed = true;
+        execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
+        if (!cursor.session.empty() && cursor.updatedAt) {
+            // The WHERE of the upsert keeps an older log of the same session from overwriting a newer row.
+            execute(sessionUpsertSql,
+                    {cursor.session, cursor.project, cursor.model, std::int64_t {cursor.running == true ? 1 : 0},
+                     cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt, cursor.historySpeed,
+                     cursor.historySpeedAt});
+        }
+        execute("COMMIT");
+        // Only after the commit, so a failed file is read again from where it stood.
+        cursors[path] = cursor;
+    } catch (...) {
+        try {
+            execute("ROLLBACK");
+        } catch (const std::exception&) {
+            // The failure that brought us here is the one to report.
+        }
+        cursors[path] = starting;
+        throw;
+    }
+}
+
+void UsageStore::consume(std::string_view line, FileCursor& state, CodexReading& reading)
+{
+    const std::string_view head = reading.head.read(line);
+    simdjson::dom::object object;
+    const bool parsed = line.size() <= fullParseLimit && reading.parse(line, object);
+
+    std::string_view type;
+    if (!parsed || !textAt(object, "type", type)) {
+        const auto found = field("type", head);
+        if (!found) {
+            return;
+        }
+        type = *found;
+    }
+    if (type == "response_item") {
+        reading.responseItem(head, parsed ? &object : nullptr, state);
+        return;
+    }
+    if (type != "session_meta" && type != "turn_context" && type != "event_msg") {
+        return;
+    }
+    if (!parsed) {
+        // Long lines of the few kinds that matter are parsed whatever their length; a short line that
+        // did not parse would not parse now either.
+        if (type == "event_msg" && !namesCountedEvent(head)) {
+            return;
+        }
+        if (line.size() <= fullParseLimit || !reading.parse(line, object)) {
+            return;
+        }
+    }
+    simdjson::dom::object payload;
+    if (!objectAt(object, "payload", payload)) {
+        return;
+    }
+
+    std::string_view value;
+    if (type == "session_meta") {
+        if (textAt(payload, "id", value)) {
+            state.session = value;
+        }
+        if (textAt(payload, "cwd", value)) {
+            state.project = value;
+        }
+    } else if (type == "turn_context") {
+        if (textAt(payload, "cwd", value)) {
+            state.project = value;
+        }
+        if (textAt(payload, "model", value)) {
+            state.model = value;
+        }
+        if (textAt(payload, "turn_id", value)) {
+            state.turn = value;
+        }
+    } else {
+        reading.event(object, payload, state);
+    }
+}
+
+std::optional<double> UsageStore::time(std::string_view text)
+{
+    return InternetDateTime::seconds(text);
+}
+
+std::optional<std::string_view> UsageStore::field(std::string_view key, std::string_view text)
+{
+    const std::size_t valueAt = afterQuotedKey(text, key);
+    if (valueAt == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t open = text.find('"', valueAt);
+    if (open == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return text.substr(open + 1, close - open - 1);
+}
+
+} // namespace orvane
