@@ -2,6 +2,7 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/RecordRules.h"
+#include "model/InterfaceText.h"
 #include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 
@@ -51,6 +52,11 @@ AgentBatch AgentAdapters::synchronize()
 {
     pendingFiles = observedFiles;
     AgentBatch batch;
+    try {
+        batch.append(openCodeDatabase());
+    } catch (const std::exception&) {
+        batch.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::openCodeReadFailed));
+    }
     for (const auto& root : roots()) {
         readRoot(root, batch);
     }
@@ -59,7 +65,9 @@ AgentBatch AgentAdapters::synchronize()
     for (auto& desktop : ClaudeDesktopCatalog::read(paths)) {
         batch.sessions.push_back(std::move(desktop.session));
     }
+    batch.append(antigravityUsage());
     applyClaudeStates(batch);
+    applyOpenCodeStatus(batch);
     parser = simdjson::dom::parser();
     return batch;
 }

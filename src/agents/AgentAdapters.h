@@ -2,6 +2,7 @@
 
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
+#include "agents/OpenCodeBusySince.h"
 
 #include <simdjson.h>
 
@@ -61,6 +62,8 @@ private:
     // File path -> change signature, as committed and as read in the current pass.
     std::unordered_map<std::string, std::string> observedFiles;
     std::unordered_map<std::string, std::string> pendingFiles;
+    // When each busy OpenCode session's run began, kept from pass to pass.
+    OpenCodeBusySince busySince;
     // Claude Code session id -> the session of its hook state file, and that file.
     std::map<std::string, ClaudeState> claudeStates;
     // One parser for every document of a pass, released after it, so that the capacity a large
@@ -86,7 +89,13 @@ private:
     void readJsonLines(const std::string& content, AgentBatch& batch);
     void readDeepSeek(const std::string& content, AgentBatch& batch);
 
+    // The whole OpenCode database; throws when it cannot be read.
+    AgentBatch openCodeDatabase();
+    // The conversations of Antigravity's catalog, with the transcripts that changed.
+    AgentBatch antigravityUsage();
     void applyClaudeStates(AgentBatch& batch);
+    // Running states from a loopback OpenCode server, when one is configured.
+    void applyOpenCodeStatus(AgentBatch& batch);
     std::filesystem::path expandedPath(const std::string& text) const;
 };
 
