@@ -3,7 +3,9 @@
 #include "agents/StoreError.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
+#include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -428,6 +430,91 @@ TEST_F(AgentAdaptersTest, ConfigurationThatCannotBeUsedCountsAsEmpty)
         const auto batch = fresh.synchronize();
         EXPECT_EQ(eventsOf(batch).size(), used ? 1u : 0u) << content.substr(0, 80);
     }
+}
+
+TEST_F(AgentAdaptersTest, OpenCodeDatabaseIsReadWholeInEveryPass)
+{
+    std::filesystem::create_directories(home / "oc");
+    std::filesystem::copy_file(fixtures / "opencode/opencode.db", home / "oc/opencode.db");
+    const std::string busy = "ses_d749ef2dbffenlfACnU2PgRc75";
+    testing::LoopbackServer server(testing::LoopbackServer::response(200, json {{busy, {{"type", "busy"}}}}.dump()));
+    configure({{"openCodeDatabase", "~/oc/opencode.db"}, {"openCodeServer", server.base()}});
+
+    const auto first = adapters.synchronize();
+    adapters.commit();
+    EXPECT_EQ(first.warnings, std::vector<std::string> {});
+    EXPECT_EQ(first.events.size(), 5u);
+    EXPECT_EQ(server.requests(), std::vector<std::string> {"GET /session/status HTTP/1.1"});
+    std::size_t openCodeSessions = 0;
+    for (const auto& session : first.sessions) {
+        ASSERT_EQ(session.source, AgentSource::opencode);
+        ++openCodeSessions;
+        EXPECT_EQ(session.running, session.id == busy) << session.id;
+        EXPECT_EQ(session.started.has_value(), session.id == busy) << session.id;
+    }
+    EXPECT_GE(openCodeSessions, 2u);
+
+    // The run keeps the start it was first seen busy with.
+    const auto second = adapters.synchronize();
+    EXPECT_EQ(second.events.size(), 5u);
+    EXPECT_EQ(find(second, busy)->started, find(first, busy)->started);
+}
+
+TEST_F(AgentAdaptersTest, UnreadableOpenCodeDatabaseWarnsAndThePassGoesOn)
+{
+    home.write(".local/share/opencode/opencode.db", std::string(4096, 'x'));
+    home.write(".claude/projects/p/a.jsonl", assistant("a", "m1", 100));
+    const auto batch = adapters.synchronize();
+    EXPECT_EQ(batch.warnings, std::vector<std::string> {"OpenCode 读取失败"});
+    EXPECT_EQ(eventsOf(batch), std::vector<std::string> {"m1"});
+}
+
+TEST_F(AgentAdaptersTest, AntigravityConversationsComeFromTheCatalogAndChangedTranscripts)
+{
+    const std::string parsed = "aaaaaaaa-1111-4111-8111-000000000001";
+    const std::string empty = "AAAAAAAA-1111-4111-8111-000000000002";
+    const std::string unseen = "aaaaaaaa-1111-4111-8111-000000000003";
+    const auto catalog = home / ".gemini/antigravity/conversation_summaries.db";
+    std::filesystem::create_directories(catalog.parent_path());
+    testing::TestDatabase database(catalog);
+    database.execute("CREATE TABLE conversation_summaries(conversation_id TEXT, title TEXT, project_id TEXT, "
+                     "workspace_uris TEXT, last_modified_time TEXT)");
+    for (const auto& id : {parsed, empty, unseen}) {
+        database.run("INSERT INTO conversation_summaries VALUES(?,?,?,?,?)",
+                     {id, "", std::string("P1"), nullptr, std::string("2026-01-02 03:04:05")});
+    }
+    const std::string line = json {{"source", "MODEL"},  {"type", "PLANNER_RESPONSE"},
+                                   {"status", "DONE"},   {"created_at", 100},
+                                   {"step_index", 1},    {"input_tokens", 10},
+                                   {"output_tokens", 5}, {"conversation_title", "Named in the transcript"}}
+                                 .dump()
+        + "\n";
+    const auto transcript = [&](const std::string& id, const std::string& content) {
+        home.write(".gemini/antigravity/brain/" + id + "/.system_generated/logs/transcript.jsonl", content);
+    };
+    transcript(parsed, line);
+    transcript(empty, "");
+    transcript("not-a-conversation", line);
+    transcript(".aaaaaaaa-1111-4111-8111-000000000009", line);
+
+    const auto first = adapters.synchronize();
+    adapters.commit();
+    EXPECT_EQ(eventsOf(first), std::vector<std::string> {parsed + "/1/100.0"});
+    EXPECT_EQ(sorted(sessionsOf(first)),
+              sorted({"antigravity:" + parsed, "antigravity:" + empty, "antigravity:" + unseen}));
+    EXPECT_EQ(find(first, parsed)->title, "Named in the transcript");
+    EXPECT_EQ(find(first, empty)->project, "antigravity-project:p1");
+    EXPECT_EQ(first.antigravityProjects, (std::map<std::string, std::string> {{"antigravity-project:p1", "P1"}}));
+
+    // Unchanged, the conversation comes from the catalog alone; a new catalog title reads it again.
+    const auto second = adapters.synchronize();
+    adapters.commit();
+    EXPECT_EQ(second.events.size(), 0u);
+    EXPECT_EQ(sessionsOf(second).size(), 3u);
+    database.execute("UPDATE conversation_summaries SET title='Renamed' WHERE conversation_id='" + parsed + "'");
+    const auto third = adapters.synchronize();
+    EXPECT_EQ(eventsOf(third), std::vector<std::string> {parsed + "/1/100.0"});
+    EXPECT_EQ(find(third, parsed)->title, "Renamed");
 }
 
 } // namespace
