@@ -50,7 +50,7 @@ AgentAdapters::AgentAdapters(const Paths& paths, std::filesystem::path imports)
 
 AgentBatch AgentAdapters::synchronize()
 {
-    pendingFiles = observedFiles;
+    pendingFiles.clear();
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -74,7 +74,24 @@ AgentBatch AgentAdapters::synchronize()
 
 void AgentAdapters::commit()
 {
-    observedFiles = pendingFiles;
+    for (auto& [path, signature] : pendingFiles) {
+        observedFiles[path] = std::move(signature);
+    }
+    pendingFiles.clear();
+}
+
+bool AgentAdapters::isRead(const std::string& path, const std::string& signature) const
+{
+    if (const auto found = pendingFiles.find(path); found != pendingFiles.end()) {
+        return found->second == signature;
+    }
+    const auto found = observedFiles.find(path);
+    return found != observedFiles.end() && found->second == signature;
+}
+
+void AgentAdapters::markRead(std::string path, std::string signature)
+{
+    pendingFiles[std::move(path)] = std::move(signature);
 }
 
 AgentAdapters::Configuration AgentAdapters::configuration() const

@@ -59,7 +59,8 @@ private:
     const Paths& paths;
     const std::filesystem::path home;
     const std::filesystem::path imports;
-    // File path -> change signature, as committed and as read in the current pass.
+    // File path -> change signature, as committed and as read in the current pass. The pass keeps
+    // only what it read itself beside the committed map, so an unchanged home costs no copy of it.
     std::unordered_map<std::string, std::string> observedFiles;
     std::unordered_map<std::string, std::string> pendingFiles;
     // When each busy OpenCode session's run began, kept from pass to pass.
@@ -81,6 +82,10 @@ private:
     // Read anew at every use, so an edit counts at the next one; empty when missing or unusable.
     Configuration configuration() const;
     std::vector<std::filesystem::path> roots() const;
+
+    // Whether the file was read with this signature, committed or earlier in this pass.
+    bool isRead(const std::string& path, const std::string& signature) const;
+    void markRead(std::string path, std::string signature);
 
     void readRoot(const std::filesystem::path& root, AgentBatch& batch);
     void readItem(const std::filesystem::path& item, AgentBatch& batch);

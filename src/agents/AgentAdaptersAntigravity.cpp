@@ -81,8 +81,7 @@ AgentBatch AgentAdapters::antigravityUsage()
         // A new title or project in the catalog changes what the transcript yields, so it counts too.
         const std::string signature = antigravityFileStamp({transcript, database, database.string() + "-wal"}) + "|"
             + (known ? known->project : std::string()) + "|" + (known ? known->title : std::string());
-        if (const auto seen = pendingFiles.find(transcript.string());
-            seen == pendingFiles.end() || seen->second != signature) {
+        if (!isRead(transcript.string(), signature)) {
             const auto content = BoundedFile::read(transcript, maximumFile, BoundedFile::Links::refuse);
             if (content.ok()) {
                 auto parsed = AgentFormats::antigravityTranscript(content.data, id, known, antigravityTimings(database),
@@ -91,7 +90,7 @@ AgentBatch AgentAdapters::antigravityUsage()
                     handled.insert(key);
                 }
                 walk.append(std::move(parsed));
-                pendingFiles[transcript.string()] = signature;
+                markRead(transcript.string(), signature);
                 continue;
             }
         }

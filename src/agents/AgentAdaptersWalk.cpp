@@ -59,7 +59,7 @@ void AgentAdapters::readItem(const std::filesystem::path& item, AgentBatch& batc
     }
     std::string key = item.string();
     std::string current = signature(info);
-    if (const auto known = pendingFiles.find(key); known != pendingFiles.end() && known->second == current) {
+    if (isRead(key, current)) {
         return;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > maximumFile) {
@@ -83,7 +83,7 @@ void AgentAdapters::readItem(const std::filesystem::path& item, AgentBatch& batc
     } else {
         readJsonLines(file.data, batch);
     }
-    pendingFiles[std::move(key)] = std::move(current);
+    markRead(std::move(key), std::move(current));
 }
 
 } // namespace orvane
