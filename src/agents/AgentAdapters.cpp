@@ -60,8 +60,8 @@ AgentBatch AgentAdapters::synchronize()
     for (const auto& root : roots()) {
         readRoot(root, batch);
     }
-    // The desktop app rewrites its session files in place of one another; they are few and small,
-    // so they are read whole in every pass rather than tracked.
+    // The desktop app's session files are few and small: read whole in every pass, they need no
+    // signatures to keep titles and activity current.
     for (auto& desktop : ClaudeDesktopCatalog::read(paths)) {
         batch.sessions.push_back(std::move(desktop.session));
     }

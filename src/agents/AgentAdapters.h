@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>

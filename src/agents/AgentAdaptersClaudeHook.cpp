@@ -1,21 +1,19 @@
 #include "agents/AgentAdapters.h"
 #include "agents/JsonError.h"
+#include "agents/RecordRules.h"
 #include "agents/StoreError.h"
 #include "model/InterfaceText.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Sha256.h"
+#include "platform/WallClock.h"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <simdjson.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,40 +46,6 @@ std::optional<HookEffect> effectOf(std::string_view event)
     return std::nullopt;
 }
 
-std::optional<double> numberFromText(std::string_view text)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
-        return std::nullopt;
-    }
-    // The C locale whatever the process set, so "12.5" reads the same everywhere.
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    const std::string terminated(text);
-    char* end = nullptr;
-    const double value = strtod_l(terminated.c_str(), &end, cLocale);
-    if (end != terminated.c_str() + terminated.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The reading side's number rule: a JSON number, a numeric text or a Boolean; negative, NaN and
-// infinite values count as missing.
-std::optional<double> number(simdjson::dom::element value)
-{
-    std::optional<double> result;
-    if (value.is_string()) {
-        result = numberFromText(std::string_view(value.get_string().value()));
-    } else if (value.is_number()) {
-        result = value.get_double().value();
-    } else if (value.is_bool()) {
-        result = value.get_bool().value() ? 1.0 : 0.0;
-    }
-    if (!result || *result < 0 || !std::isfinite(*result)) {
-        return std::nullopt;
-    }
-    return result;
-}
-
 // The start of the last run from the state file as it was; anything unreadable counts as none.
 std::optional<double> previousStart(const std::filesystem::path& stateFile)
 {
@@ -94,11 +58,7 @@ std::optional<double> previousStart(const std::filesystem::path& stateFile)
     if (parser.parse(file.data).get(state) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    simdjson::dom::element started;
-    if (state["started"].get(started) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return number(started);
+    return RecordRules::number(state["started"]);
 }
 
 // Every hook process of one runtime folder serialises its read-modify-write on this lock, so two
@@ -132,11 +92,6 @@ public:
 private:
     int descriptor = -1;
 };
-
-double currentTime()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "agents/ClaudeDesktopCatalog.h"
 
+#include "agents/UuidText.h"
 #include "platform/BoundedFile.h"
 
 #include <simdjson.h>
-#include <uuid/uuid.h>
 
 #include <optional>
 #include <string>
@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::uintmax_t maximumFile = 8 * 1024 * 1024;
 constexpr std::string_view desktopPrefix = "local_";
-
-bool isUUID(std::string_view text)
-{
-    const std::string terminated(text);
-    uuid_t ignored;
-    // An embedded NUL makes the text shorter than a UUID, so it fails here too.
-    return uuid_parse(terminated.c_str(), ignored) == 0;
-}
 
 std::optional<ClaudeDesktopSession> readSession(simdjson::dom::parser& parser, const std::filesystem::path& file)
 {
@@ -34,11 +26,11 @@ std::optional<ClaudeDesktopSession> readSession(simdjson::dom::parser& parser, c
     }
     std::string_view desktopID;
     if (record["sessionId"].get(desktopID) != simdjson::SUCCESS || desktopID != file.stem().string()
-        || !isUUID(desktopID.substr(desktopPrefix.size()))) {
+        || !isUuidText(desktopID.substr(desktopPrefix.size()))) {
         return std::nullopt;
     }
     std::string_view cliSessionID;
-    if (record["cliSessionId"].get(cliSessionID) != simdjson::SUCCESS || !isUUID(cliSessionID)) {
+    if (record["cliSessionId"].get(cliSessionID) != simdjson::SUCCESS || !isUuidText(cliSessionID)) {
         return std::nullopt;
     }
     AgentSession session;

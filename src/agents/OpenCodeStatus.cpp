@@ -1,5 +1,7 @@
 #include "agents/OpenCodeStatus.h"
 
+#include "platform/WallClock.h"
+
 #include <curl/curl.h>
 #include <simdjson.h>
 
@@ -100,11 +102,6 @@ bool performWithin(CURLM* multi, std::chrono::steady_clock::time_point deadline)
     int queued = 0;
     const CURLMsg* message = curl_multi_info_read(multi, &queued);
     return message != nullptr && message->msg == CURLMSG_DONE && message->data.result == CURLE_OK;
-}
-
-double currentTime()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Environment.h"
+#include "platform/WallClock.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@ namespace orvane {
 
 class Paths;
 class UserDefaults;
+class Workspace;
 
 // Everything one run of the program reads from its surroundings, so that the modes can be run
 // against a temporary home in tests.
@@ -24,11 +26,13 @@ struct Invocation
     std::vector<std::string> arguments; // the program path first
     const Paths& paths;
     UserDefaults& defaults;
+    const Workspace& workspace;
     Environment environment;
     std::istream& input;
     std::ostream& output;
     std::ostream& error;
     ApplicationStart startApplication;
+    std::function<double()> now = currentTime;
 
     bool has(const std::string& word) const;
     // The argument after the word's first occurrence; none when absent or last. Taken verbatim.

@@ -1,8 +1,8 @@
 #include "app/QuotaCaptureCommand.h"
 
+#include "platform/WallClock.h"
 #include "quota/AgentQuota.h"
 
-#include <chrono>
 #include <istream>
 #include <stdexcept>
 
@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t chunkSize = 8192;
 constexpr std::size_t payloadLimit = 1024 * 1024;
-
-double currentTime()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 // The whole of standard input, or none when it is larger than any real payload.
 std::optional<std::string> payload(std::istream& input)

@@ -1,6 +1,7 @@
 #include "app/ApplicationMode.h"
 #include "app/OrvaneMain.h"
 #include "platform/linux/JsonUserDefaults.h"
+#include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/XdgPaths.h"
 
 #include <cstdlib>
@@ -12,10 +13,12 @@ int main(int argc, char** argv)
     try {
         const XdgPaths paths;
         JsonUserDefaults defaults(paths, "orvane");
+        const LinuxWorkspace workspace;
         const Invocation invocation{
             std::vector<std::string>(argv, argv + argc),
             paths,
             defaults,
+            workspace,
             processVariable,
             std::cin,
             std::cout,

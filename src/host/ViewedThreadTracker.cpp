@@ -1,8 +1,9 @@
 #include "host/ViewedThreadTracker.h"
 
+#include "agents/UuidText.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <algorithm>
 #include <cctype>
@@ -39,12 +40,6 @@ std::vector<std::string_view> pieces(std::string_view text, char separator)
         start = end + 1;
     }
     return result;
-}
-
-bool isUUID(std::string_view text)
-{
-    uuid_t parsed;
-    return uuid_parse_range(text.data(), text.data() + text.size(), parsed) == 0;
 }
 
 } // namespace
@@ -210,7 +205,7 @@ void ViewedThreadTracker::consumeActivityLine(std::string_view line)
         return;
     }
     const auto parts = pieces(route, '/');
-    if (parts.size() >= 2 && parts[0] == "local" && isUUID(parts[1])) {
+    if (parts.size() >= 2 && parts[0] == "local" && isUuidText(parts[1])) {
         threadID = std::string(parts[1]);
         lastTimestamp = stamp;
     } else if (route == "/" || route == "/new") {

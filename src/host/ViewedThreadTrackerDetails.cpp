@@ -1,10 +1,10 @@
+#include "agents/UuidText.h"
 #include "host/ViewedThreadTracker.h"
 #include "platform/BoundedFile.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <uuid/uuid.h>
 
 namespace orvane {
 namespace {
@@ -108,8 +108,7 @@ std::string rolloutID(const std::string& rolloutPath, const std::string& thread)
 {
     const auto stem = std::filesystem::path(rolloutPath).stem().native();
     const auto tail = stem.size() > 36 ? stem.substr(stem.size() - 36) : stem;
-    uuid_t parsed;
-    return uuid_parse_range(tail.data(), tail.data() + tail.size(), parsed) == 0 ? tail : thread;
+    return isUuidText(tail) ? tail : thread;
 }
 
 void addLatestTurn(const std::filesystem::path& file, const std::string& thread, const std::string& rollout,

@@ -1,11 +1,11 @@
 #include "model/AppStrings.h"
+#include "platform/WallClock.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -88,7 +88,7 @@ std::string AppStrings::dayTitle(UsageDayKind kind, double date, double now, con
 
 std::string AppStrings::dayTitle(UsageDayKind kind, double date) const
 {
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double now = currentTime();
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     return title(*this, kind, date, now, *zone);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "agents/AgentBatch.h"
+#include "agents/AgentSource.h"
+#include "agents/ViewedContext.h"
+#include "store/DayCalendar.h"
 #include "store/FileCursor.h"
 #include "store/SqlValue.h"
+#include "store/UsageSnapshot.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +55,14 @@ public:
     std::map<std::string, std::string> antigravityProjectLabels();
 
     // Usage snapshot
+    // Totals, speeds and running state for one source and one day, of the given project or else of
+    // the viewed thread and its project. `now` defaults to the current time; `peakDate` picks the
+    // day of the peak speed (default: the day of `now`). A read-only store answers from one read
+    // transaction so that every figure comes from the same state of the cache.
+    UsageSnapshot snapshot(const std::optional<std::string>& project = std::nullopt,
+                           const std::optional<ViewedContext>& viewed = std::nullopt,
+                           AgentSource source = AgentSource::codex, std::optional<double> now = std::nullopt,
+                           const DayCalendar& calendar = DayCalendar(), std::optional<double> peakDate = std::nullopt);
 
     const std::filesystem::path root;
     const bool readOnly;

@@ -1,10 +1,9 @@
 #include "store/UsageStore.h"
-#include "support/TemporaryFolder.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -12,35 +11,13 @@
 namespace orvane {
 namespace {
 
+using testing::runProgram;
 using testing::TemporaryFolder;
 
-struct Outcome
+// Standard input from a file of the home folder.
+std::string feeding(const TemporaryFolder& home, std::string_view input)
 {
-    int status = -1;
-    std::string output;
-    std::string error;
-};
-
-// Runs the real program on a temporary home, nothing else from the caller's environment but the
-// variables given ("NAME=value ..."), with the input on its standard input.
-Outcome run(const TemporaryFolder& home, const std::string& arguments, std::string_view input = {},
-            const std::string& variables = {})
-{
-    const auto errorFile = home / "stderr.txt";
-    const auto inputFile = home.write("stdin.txt", input);
-    const std::string command = "env -i HOME='" + home.path().string() + "' PATH=/usr/bin:/bin " + variables
-        + " '" ORVANE_EXECUTABLE "' " + arguments + " <'" + inputFile.string() + "' 2>'" + errorFile.string() + "'";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        outcome.output.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.error = testing::readFile(errorFile);
-    return outcome;
+    return "cat '" + home.write("stdin.txt", input).string() + "'";
 }
 
 TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
@@ -54,7 +31,7 @@ TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
     }
     const auto formerBytes = testing::readFile(former);
 
-    run(home, "--snapshot");
+    runProgram(home, "--snapshot");
 
     const auto current = home / ".local/share/orvane/usage-v2.sqlite";
     UsageStore copy("/none", current, true);
@@ -73,7 +50,7 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
 {
     TemporaryFolder home;
     home.write(".local/share/Halvora/usage-v2.sqlite", std::string(4096, 'x'));
-    const auto outcome = run(home, "--snapshot");
+    const auto outcome = runProgram(home, "--snapshot");
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
@@ -83,7 +60,8 @@ TEST(CommandLineTest, HookModeStoresTheEventInTheSupportFolder)
 {
     TemporaryFolder home;
     const auto outcome
-        = run(home, "--claude-hook", R"({"session_id":"abc","hook_event_name":"UserPromptSubmit","cwd":"/work"})");
+        = runProgram(home, "--claude-hook",
+                     feeding(home, R"({"session_id":"abc","hook_event_name":"UserPromptSubmit","cwd":"/work"})"));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.error, "");
     // SHA-256 of "abc".
@@ -116,7 +94,7 @@ TEST(CommandLineTest, HookModeSaysWhyInTheInterfaceLanguageAndStillSucceeds)
                        nlohmann::json {{"interfaceLanguage", item.savedLanguage}}.dump());
         }
         // Empty input is no JSON, so the writer refuses it.
-        const auto outcome = run(home, "--claude-hook", "", item.variables);
+        const auto outcome = runProgram(home, "--claude-hook", feeding(home, ""), item.variables);
         EXPECT_EQ(outcome.status, 0) << item.variables;
         EXPECT_EQ(outcome.output, "");
         EXPECT_EQ(outcome.error, item.error)
@@ -128,7 +106,8 @@ TEST(CommandLineTest, HookModeFailsQuietlyWhenTheRuntimeFolderCannotBeMade)
 {
     TemporaryFolder home;
     home.write(".local/share/orvane/Runtime", "a file where the folder belongs");
-    const auto outcome = run(home, "--claude-hook", R"({"session_id":"abc","hook_event_name":"Stop"})");
+    const auto outcome
+        = runProgram(home, "--claude-hook", feeding(home, R"({"session_id":"abc","hook_event_name":"Stop"})"));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.error, "orvane could not save run status\n");
 }

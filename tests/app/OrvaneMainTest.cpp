@@ -1,8 +1,11 @@
 #include "app/OrvaneMain.h"
+
 #include "fakes/FakePaths.h"
+#include "fakes/FakeWorkspace.h"
 #include "fakes/MemoryUserDefaults.h"
 
 #include <gtest/gtest.h>
+
 #include <map>
 #include <sstream>
 
@@ -14,8 +17,9 @@ using testing::MemoryUserDefaults;
 
 struct Surroundings
 {
-    FakePaths paths{"/home/ada"};
+    FakePaths paths {"/home/ada"};
     MemoryUserDefaults defaults;
+    testing::FakeWorkspace workspace;
     std::map<std::string, std::string> variables;
     std::istringstream input;
     std::ostringstream output;
@@ -24,18 +28,19 @@ struct Surroundings
     Invocation invocation(std::vector<std::string> words)
     {
         words.insert(words.begin(), "/usr/bin/orvane");
-        return Invocation{words,
-                          paths,
-                          defaults,
-                          [this](const std::string& name) -> std::optional<std::string> {
-                              const auto found = variables.find(name);
-                              return found == variables.end() ? std::nullopt
-                                                              : std::optional<std::string>(found->second);
-                          },
-                          input,
-                          output,
-                          error,
-                          [](const std::filesystem::path&, const std::filesystem::path&) {}};
+        return Invocation {words,
+                           paths,
+                           defaults,
+                           workspace,
+                           [this](const std::string& name) -> std::optional<std::string> {
+                               const auto found = variables.find(name);
+                               return found == variables.end() ? std::nullopt
+                                                               : std::optional<std::string>(found->second);
+                           },
+                           input,
+                           output,
+                           error,
+                           [](const std::filesystem::path&, const std::filesystem::path&) {}};
     }
 };
 
@@ -94,8 +99,8 @@ TEST(OrvaneMainTest, MigrationCopiesMissingKeysOnce)
 {
     MemoryUserDefaults defaults;
     defaults.values["project"] = "/mine";
-    defaults.domains["local.brenloft.Halvora"] = {
-        {"followsWindow", false}, {"project", "/theirs"}, {"panelOrigin", {1, 2}}, {"background", 0}, {"other", 1}};
+    defaults.domains["local.brenloft.Halvora"]
+        = {{"followsWindow", false}, {"project", "/theirs"}, {"panelOrigin", {1, 2}}, {"background", 0}, {"other", 1}};
 
     OrvaneMain::migratePreferences(defaults);
 
@@ -121,12 +126,8 @@ TEST(OrvaneMainTest, MigrationOfBackgroundNeedsZeroAndNoSurface)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {0, std::nullopt, "transparent"},
-        {0.0, std::nullopt, "transparent"},
-        {0, "glass", "glass"},
-        {0.5, std::nullopt, std::nullopt},
-        {"0", std::nullopt, std::nullopt},
-        {nullptr, std::nullopt, std::nullopt},
+        {0, std::nullopt, "transparent"},  {0.0, std::nullopt, "transparent"}, {0, "glass", "glass"},
+        {0.5, std::nullopt, std::nullopt}, {"0", std::nullopt, std::nullopt},  {nullptr, std::nullopt, std::nullopt},
     };
     for (const auto& item : cases) {
         MemoryUserDefaults defaults;

@@ -1,10 +1,7 @@
-#include "support/TemporaryFolder.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace orvane {
@@ -12,20 +9,10 @@ namespace {
 
 using testing::TemporaryFolder;
 
-struct Outcome
-{
-    int status = -1;
-    std::string error;
-};
-
 // Runs the real program on a temporary home with standard input fed by a shell command.
-Outcome capture(const TemporaryFolder& home, const std::string& feeder, const std::string& arguments)
+testing::ProgramOutcome capture(const TemporaryFolder& home, const std::string& feeder, const std::string& arguments)
 {
-    const auto errorFile = home / "stderr.txt";
-    const std::string command = feeder + " | env -i HOME='" + home.path().string()
-        + "' PATH=/usr/bin:/bin '" ORVANE_EXECUTABLE "' " + arguments + " >/dev/null 2>'" + errorFile.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::readFile(errorFile)};
+    return testing::runProgram(home, arguments, feeder);
 }
 
 std::string feedFile(const TemporaryFolder& home, const std::string& payload)

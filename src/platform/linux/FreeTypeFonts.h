@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Fonts.h"
+
+namespace orvane {
+
+// Fonts through FreeType (reading faces) and fontconfig (finding installed ones). Each call opens
+// its own FreeType library, so one instance may serve several queues.
+class FreeTypeFonts final : public Fonts
+{
+public:
+    std::optional<FontFace> face(std::string data) const override;
+    std::optional<FontFace> installed(const std::string& family) const override;
+    std::optional<FontFace> systemFace() const override;
+    std::optional<FontFace> monospacedFace() const override;
+    std::optional<FontFace> serifFace() const override;
+};
+
+} // namespace orvane

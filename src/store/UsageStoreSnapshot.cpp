@@ -1,0 +1,353 @@
+#include "agents/StoreError.h"
+#include "platform/WallClock.h"
+#include "store/UsageStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+// The sources are told apart by the session key alone: Codex keys never start with "external/",
+// every other source's keys start with "external/<raw value>/". The pattern is always bound last.
+struct SourceFilter
+{
+    std::string onUsage;
+    std::string onSessions;
+    std::string pattern;
+};
+
+SourceFilter sourceFilter(AgentSource source)
+{
+    if (source == AgentSource::codex) {
+        return {"session NOT LIKE ?", "id NOT LIKE ?", "external/%"};
+    }
+    return {"session LIKE ?", "id LIKE ?", "external/" + std::string(AgentSources::rawValue(source)) + "/%"};
+}
+
+bool isNull(sqlite3_stmt* statement, int column)
+{
+    return sqlite3_column_type(statement, column) == SQLITE_NULL;
+}
+
+std::optional<double> optionalReal(sqlite3_stmt* statement, int column)
+{
+    if (isNull(statement, column)) {
+        return std::nullopt;
+    }
+    return sqlite3_column_double(statement, column);
+}
+
+std::string placeholders(std::size_t count)
+{
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index) {
+        text += index == 0 ? "?" : ",?";
+    }
+    return text;
+}
+
+// The latest session of the thread or project; columns read as numbers are 0 when NULL.
+struct SessionRow
+{
+    std::string model;
+    double updated = 0;
+    bool running = false;
+    double turnStart = 0;
+    std::optional<double> lastSpeed;
+    double lastSpeedAt = 0;
+    std::optional<double> historySpeed;
+    double historySpeedAt = 0;
+};
+
+void applySessionRow(const SessionRow& row, const std::optional<ViewedContext>& viewed, UsageSnapshot& snapshot)
+{
+    snapshot.latestModel = row.model;
+    snapshot.latestTime = row.updated;
+
+    // A turn that began before the host process was launched cannot still be running in it.
+    const double launchedAt = viewed ? viewed->processLaunchedAt.value_or(0) : 0;
+    const bool cachedRunning = row.running && row.turnStart >= launchedAt;
+    const std::optional<double> hostStartedAt = viewed ? viewed->runningStartedAt : std::nullopt;
+    if (hostStartedAt && row.turnStart - *hostStartedAt >= 1) {
+        // The cache has seen a turn that began after the one the host reports.
+        snapshot.isRunning = cachedRunning;
+    } else if (viewed && viewed->running) {
+        snapshot.isRunning = *viewed->running;
+    } else {
+        snapshot.isRunning = cachedRunning;
+    }
+
+    // A speed measured before the running turn began is never shown as live.
+    const double liveSince = std::max(row.turnStart, hostStartedAt.value_or(0));
+    if (snapshot.isRunning && row.lastSpeedAt >= liveSince && row.lastSpeed) {
+        snapshot.speed = row.lastSpeed;
+        snapshot.speedTime = row.lastSpeedAt;
+    }
+
+    if (row.historySpeed) {
+        snapshot.historySpeed = row.historySpeed;
+        snapshot.historySpeedTime = row.historySpeedAt;
+    } else if (!snapshot.isRunning && row.lastSpeed) {
+        snapshot.historySpeed = row.lastSpeed;
+        snapshot.historySpeedTime = row.lastSpeedAt;
+    }
+}
+
+// The series of queries behind one snapshot, in the order they run.
+class SnapshotQueries
+{
+public:
+    SnapshotQueries(UsageStore& store, const std::optional<std::string>& chosenProject,
+                    const std::optional<ViewedContext>& viewed, AgentSource source)
+        : store(store)
+        , chosenProject(chosenProject)
+        , viewed(viewed)
+        , source(source)
+        , filter(sourceFilter(source))
+    {
+        if (!chosenProject && viewed && viewed->projectThreads) {
+            projectThreads = *viewed->projectThreads;
+        }
+    }
+
+    UsageSnapshot run(double now, const DayCalendar& calendar, std::optional<double> peakDate)
+    {
+        snapshot.isRunning = viewed && viewed->running == true;
+        snapshot.files = store.readOnly ? countFiles() : store.fileCount;
+        const double dayStart = calendar.startOfDay(now);
+        const double dayEnd = calendar.addingDay(dayStart);
+        snapshot.dayStart = dayStart;
+        snapshot.runtimeKnown = source == AgentSource::codex;
+
+        loadProjects();
+        chooseProjectAndThread();
+        loadPeak(calendar.dayInterval(peakDate.value_or(now)));
+        loadThreadTokens();
+        loadDayTotals(dayStart, dayEnd);
+        loadProjectTokens();
+        loadModels(dayStart, dayEnd);
+        loadRuntimeKnown();
+        // An Antigravity window that shows neither a conversation nor a project has nothing to look up.
+        if (source != AgentSource::antigravity || !snapshot.threadID.empty() || !snapshot.project.empty()) {
+            loadLatestSession();
+            loadCounts();
+        }
+        return snapshot;
+    }
+
+private:
+    UsageStore& store;
+    const std::optional<std::string>& chosenProject;
+    const std::optional<ViewedContext>& viewed;
+    const AgentSource source;
+    const SourceFilter filter;
+    // The session keys of the viewed project when the host lists them; they replace the project path.
+    std::vector<std::string> projectThreads;
+    UsageSnapshot snapshot;
+
+    std::size_t countFiles()
+    {
+        std::int64_t count = 0;
+        store.rows("SELECT COUNT(*) FROM files", {},
+                   [&](sqlite3_stmt* statement) { count = sqlite3_column_int64(statement, 0); });
+        return static_cast<std::size_t>(count);
+    }
+
+    void loadProjects()
+    {
+        store.rows("SELECT project, MAX(ts) AS latest FROM usage WHERE " + filter.onUsage
+                       + " GROUP BY project ORDER BY latest DESC",
+                   {filter.pattern},
+                   [&](sqlite3_stmt* statement) { snapshot.projects.push_back(UsageStore::string(statement, 0)); });
+        if (source == AgentSource::antigravity) {
+            std::erase(snapshot.projects, std::string());
+            snapshot.projectLabels = store.antigravityProjectLabels();
+        }
+    }
+
+    void chooseProjectAndThread()
+    {
+        if (chosenProject) {
+            snapshot.project = *chosenProject;
+        } else if (viewed) {
+            snapshot.project = viewed->cwd;
+            snapshot.threadID = viewed->threadID;
+            snapshot.threadTitle = viewed->title;
+            snapshot.projectName = viewed->projectName;
+        } else if (!snapshot.projects.empty()) {
+            snapshot.project = snapshot.projects.front();
+        }
+        if (source == AgentSource::antigravity) {
+            if (const auto label = snapshot.projectLabels.find(snapshot.project);
+                label != snapshot.projectLabels.end()) {
+                snapshot.projectName = label->second;
+            }
+        }
+    }
+
+    std::vector<SqlValue> threadSessions() const
+    {
+        // Parentheses: braces would turn the two iterators into two NULL parameters.
+        return std::vector<SqlValue>(projectThreads.begin(), projectThreads.end());
+    }
+
+    void loadPeak(const DayInterval& day)
+    {
+        std::string scope;
+        std::vector<SqlValue> parameters {day.start, day.end};
+        if (!snapshot.threadID.empty()) {
+            scope = "(session=? OR event_key IN (SELECT event_key FROM thread_usage WHERE session=?))";
+            parameters.insert(parameters.end(), {snapshot.threadID, snapshot.threadID});
+        } else if (!snapshot.project.empty() && !projectThreads.empty()) {
+            scope = "session IN (" + placeholders(projectThreads.size()) + ")";
+            const auto sessions = threadSessions();
+            parameters.insert(parameters.end(), sessions.begin(), sessions.end());
+        } else if (!snapshot.project.empty()) {
+            scope = "project=?";
+            parameters.emplace_back(snapshot.project);
+        } else {
+            return;
+        }
+        parameters.emplace_back(filter.pattern);
+        store.rows("SELECT MAX(speed) FROM usage WHERE ts>=? AND ts<? AND speed>0 AND " + scope + " AND "
+                       + filter.onUsage,
+                   parameters, [&](sqlite3_stmt* statement) {
+                       const auto peak = optionalReal(statement, 0);
+                       if (peak && std::isfinite(*peak)) {
+                           snapshot.todayPeak = peak;
+                       }
+                   });
+    }
+
+    // The viewed thread's own rows and the rows linked to it, whatever their source prefix.
+    void loadThreadTokens()
+    {
+        if (!viewed || viewed->threadID.empty()) {
+            return;
+        }
+        store.rows("SELECT SUM(input+output) FROM usage WHERE session=? OR event_key IN (SELECT event_key FROM "
+                   "thread_usage WHERE session=?)",
+                   {viewed->threadID, viewed->threadID}, [&](sqlite3_stmt* statement) {
+                       if (!isNull(statement, 0)) {
+                           snapshot.threadTokens = sqlite3_column_int64(statement, 0);
+                       } else if (source != AgentSource::antigravity) {
+                           snapshot.threadTokens = 0;
+                       }
+                   });
+    }
+
+    void loadDayTotals(double dayStart, double dayEnd)
+    {
+        store.rows("SELECT COALESCE(SUM(input+output),0),COALESCE(SUM(input),0),COALESCE(SUM(output),0),"
+                   "COALESCE(SUM(cached),0) FROM usage WHERE ts>=? AND ts<? AND "
+                       + filter.onUsage,
+                   {dayStart, dayEnd, filter.pattern}, [&](sqlite3_stmt* statement) {
+                       snapshot.todayTokens = sqlite3_column_int64(statement, 0);
+                       snapshot.todayInput = sqlite3_column_int64(statement, 1);
+                       snapshot.todayOutput = sqlite3_column_int64(statement, 2);
+                       snapshot.todayCached = sqlite3_column_int64(statement, 3);
+                   });
+    }
+
+    void loadProjectTokens()
+    {
+        const auto read = [&](sqlite3_stmt* statement) { snapshot.projectTokens = sqlite3_column_int64(statement, 0); };
+        if (!projectThreads.empty()) {
+            store.rows("SELECT COALESCE(SUM(input+output),0) FROM usage WHERE session IN ("
+                           + placeholders(projectThreads.size()) + ")",
+                       threadSessions(), read);
+        } else {
+            store.rows("SELECT COALESCE(SUM(input+output),0) FROM usage WHERE project=? AND " + filter.onUsage,
+                       {snapshot.project, filter.pattern}, read);
+        }
+    }
+
+    void loadModels(double dayStart, double dayEnd)
+    {
+        store.rows(
+            "SELECT model,SUM(input+output) AS n FROM usage WHERE ts>=? AND ts<? AND " + filter.onUsage
+                + " GROUP BY model ORDER BY n DESC",
+            {dayStart, dayEnd, filter.pattern}, [&](sqlite3_stmt* statement) {
+                snapshot.models.push_back({UsageStore::string(statement, 0), sqlite3_column_int64(statement, 1)});
+            });
+    }
+
+    void loadRuntimeKnown()
+    {
+        if (source == AgentSource::codex) {
+            return;
+        }
+        store.rows("SELECT runtime_known FROM agent_sessions WHERE id=?", {snapshot.threadID},
+                   [&](sqlite3_stmt* statement) { snapshot.runtimeKnown = sqlite3_column_int64(statement, 0) != 0; });
+    }
+
+    void loadLatestSession()
+    {
+        std::string condition = "id=?";
+        std::vector<SqlValue> parameters {snapshot.threadID};
+        if (snapshot.threadID.empty()) {
+            condition = "project=? AND " + filter.onSessions;
+            parameters = {snapshot.project, filter.pattern};
+        }
+        std::optional<SessionRow> found;
+        store.rows("SELECT model,updated,running,turn_start,last_speed,last_speed_at,history_speed,history_speed_at "
+                   "FROM sessions WHERE "
+                       + condition + " ORDER BY updated DESC LIMIT 1",
+                   parameters, [&](sqlite3_stmt* statement) {
+                       found = SessionRow {UsageStore::string(statement, 0),
+                                           sqlite3_column_double(statement, 1),
+                                           sqlite3_column_int64(statement, 2) != 0,
+                                           sqlite3_column_double(statement, 3),
+                                           optionalReal(statement, 4),
+                                           sqlite3_column_double(statement, 5),
+                                           optionalReal(statement, 6),
+                                           sqlite3_column_double(statement, 7)};
+                   });
+        if (found) {
+            applySessionRow(*found, viewed, snapshot);
+        }
+    }
+
+    void loadCounts()
+    {
+        store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](sqlite3_stmt* statement) {
+            snapshot.events = sqlite3_column_int64(statement, 0);
+            snapshot.resets = sqlite3_column_int64(statement, 1);
+        });
+    }
+};
+
+} // namespace
+
+UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
+                                   const std::optional<ViewedContext>& viewed, AgentSource source,
+                                   std::optional<double> now, const DayCalendar& calendar,
+                                   std::optional<double> peakDate)
+{
+    SnapshotQueries queries(*this, project, viewed, source);
+    if (!readOnly) {
+        return queries.run(now.value_or(currentTime()), calendar, peakDate);
+    }
+    // One read transaction, so that the figures agree while the writable store commits elsewhere.
+    execute("BEGIN DEFERRED");
+    const auto endRead = [this] {
+        try {
+            execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // Nothing was written; a failed rollback leaves nothing to undo.
+        }
+    };
+    try {
+        auto result = queries.run(now.value_or(currentTime()), calendar, peakDate);
+        endRead();
+        return result;
+    } catch (...) {
+        endRead();
+        throw;
+    }
+}
+
+} // namespace orvane
