@@ -4,6 +4,7 @@
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
+#include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
 
@@ -22,6 +23,8 @@
 
 namespace orvane {
 namespace {
+
+using testing::table;
 
 using nlohmann::json;
 using testing::TemporaryFolder;
@@ -89,21 +92,6 @@ const AgentSession* find(const AgentBatch& batch, const std::string& id)
         }
     }
     return nullptr;
-}
-
-std::vector<std::string> table(UsageStore& store, const std::string& sql)
-{
-    std::vector<std::string> result;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) {
-        std::string row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            row += column > 0 ? "|" : "";
-            row += sqlite3_column_type(statement, column) == SQLITE_NULL ? "NULL"
-                                                                         : UsageStore::string(statement, column);
-        }
-        result.push_back(row);
-    });
-    return result;
 }
 
 // Replaces a file by another inode with the same bytes and the same modification time.
