@@ -1,11 +1,10 @@
 #include "agents/AgentFormats.h"
 #include "agents/ClaudeTranscriptReader.h"
 #include "support/JsonRecords.h"
-#include "support/TemporaryFolder.h"
+#include "support/TranscriptText.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 namespace orvane {
@@ -13,30 +12,11 @@ namespace {
 
 constexpr std::size_t transcriptSize = 20 * 1024 * 1024;
 
-// A 20 MB transcript made of the real Claude Code lines of the fixtures, repeated with fresh
-// message ids so that the start map grows as it would over a long session.
+// A 20 MB transcript, fresh message ids in every round so that the start map grows as it would
+// over a long session.
 const std::string& transcript()
 {
-    static const std::string text = [] {
-        std::string lines;
-        const auto root = std::filesystem::path(ORVANE_FIXTURES) / "claude/projects";
-        for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-            if (item.path().extension() == ".jsonl") {
-                lines += testing::readFile(item.path());
-            }
-        }
-        std::string result;
-        for (int round = 0; result.size() < transcriptSize; ++round) {
-            std::string copy = lines;
-            const std::string fresh = "msg_" + std::to_string(round) + "_";
-            for (auto at = copy.find("msg_mock_"); at != std::string::npos; at = copy.find("msg_mock_", at)) {
-                copy.replace(at, 9, fresh);
-                at += fresh.size();
-            }
-            result += copy;
-        }
-        return result;
-    }();
+    static const std::string text = bench::claudeTranscriptText(transcriptSize);
     return text;
 }
 

@@ -1,22 +1,108 @@
 #pragma once
 
+#include "agents/AgentBatch.h"
+#include "agents/AgentSession.h"
+#include "agents/OpenCodeBusySince.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace orvane {
 
+class Paths;
+
 // The incremental reader of every agent source other than Codex, and the writer of the Claude Code
 // hook state that its reading pass lays over the transcripts.
+//
+// One synchronize() is one reading pass; its files count as read only after commit(), which the
+// caller makes once the batch is stored, so a failed import makes the next pass read them again.
+// Confined to one queue.
 class AgentAdapters final
 {
 public:
+    // `paths` gives the home folder and the Claude desktop app's folders and must outlive the
+    // adapters; `imports` is the import folder beside the usage cache, whose parent folder also holds
+    // the Claude Code hook states ("Runtime/claude").
+    AgentAdapters(const Paths& paths, std::filesystem::path imports);
+
+    // Every new or changed file of every source, plus the session lists read whole in every pass.
+    // Never throws: failures become warnings of the batch.
+    AgentBatch synchronize();
+    // The files of the last pass count as read.
+    void commit();
+
     // Turns one Claude Code hook event (the bytes of the hook's standard input) into the session's
     // state file in "Runtime/claude" of the support folder. Events it does not track are ignored.
     // Throws StoreError when the lock file cannot be opened or locked, and passes JSON and file
     // errors on. The time of writing is the system clock unless one is given.
     static void writeClaudeHook(std::string_view input, const std::filesystem::path& support,
                                 std::optional<double> now = std::nullopt);
+
+    // Largest file of another program that a pass reads, and largest line of a JSON-lines file.
+    static constexpr std::uintmax_t maximumFile = 128 * 1024 * 1024;
+    static constexpr std::size_t maximumLine = 8 * 1024 * 1024;
+
+private:
+    struct ClaudeState
+    {
+        AgentSession session;
+        std::filesystem::path path;
+    };
+
+    const Paths& paths;
+    const std::filesystem::path home;
+    const std::filesystem::path imports;
+    // File path -> change signature, as committed and as read in the current pass. The pass keeps
+    // only what it read itself beside the committed map, so an unchanged home costs no copy of it.
+    std::unordered_map<std::string, std::string> observedFiles;
+    std::unordered_map<std::string, std::string> pendingFiles;
+    // When each busy OpenCode session's run began, kept from pass to pass.
+    OpenCodeBusySince busySince;
+    // Claude Code session id -> the session of its hook state file, and that file.
+    std::map<std::string, ClaudeState> claudeStates;
+    // One parser for every document of a pass, released after it, so that the capacity a large
+    // document needed is not held between passes.
+    simdjson::dom::parser parser;
+
+    // What the user may set in "connections.json" of the import folder.
+    struct Configuration
+    {
+        std::vector<std::string> additionalLogDirectories;
+        std::optional<std::string> openCodeDatabase;
+        std::optional<std::string> openCodeServer;
+    };
+
+    // Read anew at every use, so an edit counts at the next one; empty when missing or unusable.
+    Configuration configuration() const;
+    std::vector<std::filesystem::path> roots() const;
+
+    // Whether the file was read with this signature, committed or earlier in this pass.
+    bool isRead(const std::string& path, const std::string& signature) const;
+    void markRead(std::string path, std::string signature);
+
+    void readRoot(const std::filesystem::path& root, AgentBatch& batch);
+    void readItem(const std::filesystem::path& item, AgentBatch& batch);
+    // False when the document is no JSON at all.
+    bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);
+    void readJsonLines(const std::string& content, AgentBatch& batch);
+    void readDeepSeek(const std::string& content, AgentBatch& batch);
+
+    // The whole OpenCode database; throws when it cannot be read.
+    AgentBatch openCodeDatabase();
+    // The conversations of Antigravity's catalog, with the transcripts that changed.
+    AgentBatch antigravityUsage();
+    void applyClaudeStates(AgentBatch& batch);
+    // Running states from a loopback OpenCode server, when one is configured.
+    void applyOpenCodeStatus(AgentBatch& batch);
+    std::filesystem::path expandedPath(const std::string& text) const;
 };
 
 } // namespace orvane

@@ -12,4 +12,21 @@ void AgentBatch::append(const AgentBatch& other)
     }
 }
 
+void AgentBatch::append(AgentBatch&& other)
+{
+    if (sessions.empty() && events.empty() && warnings.empty() && antigravityProjects.empty()) {
+        *this = std::move(other);
+        return;
+    }
+    sessions.insert(sessions.end(), std::make_move_iterator(other.sessions.begin()),
+                    std::make_move_iterator(other.sessions.end()));
+    events.insert(events.end(), std::make_move_iterator(other.events.begin()),
+                  std::make_move_iterator(other.events.end()));
+    warnings.insert(warnings.end(), std::make_move_iterator(other.warnings.begin()),
+                    std::make_move_iterator(other.warnings.end()));
+    for (auto& [key, name] : other.antigravityProjects) {
+        antigravityProjects[key] = std::move(name);
+    }
+}
+
 } // namespace orvane

@@ -19,6 +19,8 @@ struct AgentBatch
 
     // Appends the other batch in its order; its project names win over ours.
     void append(const AgentBatch& other);
+    // The same, moving the other batch's records instead of copying them.
+    void append(AgentBatch&& other);
 
     bool operator==(const AgentBatch&) const = default;
 };

@@ -2,12 +2,17 @@
 
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
+#include "agents/AntigravityStepTiming.h"
 
 #include <simdjson.h>
 
+#include <cstdint>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -34,6 +39,14 @@ AgentBatch openCode(const nlohmann::json& session, const nlohmann::json& message
 
 // The records of one DeepSeek Harness session export, the session header first.
 AgentBatch deepSeek(Records records);
+
+// One Antigravity conversation transcript (JSON lines): its session and one event per finished model
+// response, completed from the catalog entry and from the step timings and models of the
+// conversation database. No events give an empty batch, even for a conversation the catalog knows.
+AgentBatch antigravityTranscript(std::string_view content, std::string_view conversationID,
+                                 const std::optional<AgentSession>& catalog,
+                                 const std::map<std::int64_t, AntigravityStepTiming>& timings = {},
+                                 const std::map<std::int64_t, std::string>& models = {});
 
 } // namespace AgentFormats
 } // namespace orvane

@@ -1,4 +1,5 @@
 #include "model/AppStrings.h"
+#include "platform/IcuStatus.h"
 #include "platform/WallClock.h"
 
 #include <unicode/dtptngen.h>
@@ -12,15 +13,6 @@
 namespace orvane {
 namespace {
 
-constexpr double millisecondsPerSecond = 1000;
-
-void check(UErrorCode status)
-{
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("ICU date formatting failed: ") + u_errorName(status));
-    }
-}
-
 struct Day
 {
     int year = 0;
@@ -31,12 +23,12 @@ struct Day
 Day dayOf(icu::Calendar& calendar, double seconds)
 {
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(seconds * millisecondsPerSecond, status);
+    calendar.setTime(seconds * icuMillisecondsPerSecond, status);
     Day day;
     day.year = calendar.get(UCAL_EXTENDED_YEAR, status);
     day.month = calendar.get(UCAL_MONTH, status);
     day.day = calendar.get(UCAL_DATE, status);
-    check(status);
+    checkIcu(status, "ICU date formatting failed");
     return day;
 }
 
@@ -45,14 +37,14 @@ std::string formattedDay(double seconds, const char* skeleton, const icu::Locale
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
-    check(status);
+    checkIcu(status, "ICU date formatting failed");
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    check(status);
+    checkIcu(status, "ICU date formatting failed");
     icu::SimpleDateFormat formatter(pattern, locale, status);
-    check(status);
+    checkIcu(status, "ICU date formatting failed");
     formatter.setTimeZone(zone);
     icu::UnicodeString formatted;
-    formatter.format(seconds * millisecondsPerSecond, formatted);
+    formatter.format(seconds * icuMillisecondsPerSecond, formatted);
     std::string result;
     formatted.toUTF8String(result);
     return result;
@@ -62,7 +54,7 @@ std::string title(const AppStrings& strings, UsageDayKind kind, double date, dou
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(zone, status);
-    check(status);
+    checkIcu(status, "ICU date formatting failed");
     const Day shown = dayOf(calendar, date);
     const Day today = dayOf(calendar, now);
     if (shown.year == today.year && shown.month == today.month && shown.day == today.day) {

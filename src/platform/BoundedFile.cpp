@@ -1,13 +1,16 @@
 #include "platform/BoundedFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace orvane {
 namespace {
+
+constexpr std::uintmax_t growthChunk = 65536;
 
 class Descriptor
 {
@@ -39,7 +42,9 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(descriptor.value, &info) != 0 || !S_ISREG(info.st_mode)) {
         return result;
     }
@@ -47,6 +52,10 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
         result.status = Status::exceedSize;
         return result;
     }
+    // Room for the look past the end below, so a file that did not grow is never copied to a
+    // larger buffer; the spare bytes also let JSON parsers read the last line in place.
+    result.data.reserve(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(maximumSize + 1, info.st_size + growthChunk)));
     result.data.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     while (true) {
@@ -57,7 +66,7 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
                 result.data.clear();
                 return result;
             }
-            const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + 65536);
+            const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + growthChunk);
             result.data.resize(static_cast<std::size_t>(grown));
         }
         const ssize_t got = ::read(descriptor.value, result.data.data() + filled, result.data.size() - filled);

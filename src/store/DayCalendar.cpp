@@ -1,5 +1,7 @@
 #include "store/DayCalendar.h"
 
+#include "platform/IcuStatus.h"
+
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -10,15 +12,6 @@
 namespace orvane {
 namespace {
 
-constexpr double millisecondsPerSecond = 1000;
-
-void check(UErrorCode status)
-{
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("ICU calendar: ") + u_errorName(status));
-    }
-}
-
 std::unique_ptr<icu::Calendar> calendarAt(const std::string& timeZoneID, double time)
 {
     std::unique_ptr<icu::TimeZone> zone(timeZoneID.empty()
@@ -27,13 +20,13 @@ std::unique_ptr<icu::Calendar> calendarAt(const std::string& timeZoneID, double 
     UErrorCode status = U_ZERO_ERROR;
     // The calendar adopts the zone.
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone.release(), status));
-    check(status);
+    checkIcu(status, "ICU calendar");
     // A midnight that occurs twice starts the day at its first occurrence; one that is skipped
     // resolves to the first moment after the gap.
     calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
     calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-    calendar->setTime(time * millisecondsPerSecond, status);
-    check(status);
+    calendar->setTime(time * icuMillisecondsPerSecond, status);
+    checkIcu(status, "ICU calendar");
     return calendar;
 }
 
@@ -41,8 +34,8 @@ double seconds(const icu::Calendar& calendar)
 {
     UErrorCode status = U_ZERO_ERROR;
     const UDate date = calendar.getTime(status);
-    check(status);
-    return date / millisecondsPerSecond;
+    checkIcu(status, "ICU calendar");
+    return date / icuMillisecondsPerSecond;
 }
 
 } // namespace
@@ -67,7 +60,7 @@ double DayCalendar::addingDay(double time) const
     auto calendar = calendarAt(timeZoneID, time);
     UErrorCode status = U_ZERO_ERROR;
     calendar->add(UCAL_DATE, 1, status);
-    check(status);
+    checkIcu(status, "ICU calendar");
     return seconds(*calendar);
 }
 

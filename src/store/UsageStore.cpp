@@ -29,6 +29,10 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS usage_time ON usage(ts)",
     "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
     "CREATE INDEX IF NOT EXISTS usage_session ON usage(session)",
+    // Every snapshot lists a source's projects and counts the whole cache; these two let SQLite
+    // answer both from an index alone instead of visiting every row of a large cache.
+    "CREATE INDEX IF NOT EXISTS usage_project_session ON usage(project,ts,session)",
+    "CREATE INDEX IF NOT EXISTS usage_reset ON usage(reset)",
 };
 
 class Finalizer

@@ -5,6 +5,7 @@
 #include "agents/ViewedContext.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
+#include "store/SnapshotCache.h"
 #include "store/SqlValue.h"
 #include "store/UsageSnapshot.h"
 
@@ -95,6 +96,7 @@ private:
     void stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters);
 
     // Usage snapshot internals
+    SnapshotCache snapshotCache;
 };
 
 } // namespace orvane

@@ -100,9 +100,10 @@ void applySessionRow(const SessionRow& row, const std::optional<ViewedContext>& 
 class SnapshotQueries
 {
 public:
-    SnapshotQueries(UsageStore& store, const std::optional<std::string>& chosenProject,
+    SnapshotQueries(UsageStore& store, SnapshotCache* cache, const std::optional<std::string>& chosenProject,
                     const std::optional<ViewedContext>& viewed, AgentSource source)
         : store(store)
+        , cache(cache)
         , chosenProject(chosenProject)
         , viewed(viewed)
         , source(source)
@@ -140,6 +141,9 @@ public:
 
 private:
     UsageStore& store;
+    // Only a read-only store keeps figures between snapshots: its own writes would not show in the
+    // data version.
+    SnapshotCache* cache;
     const std::optional<std::string>& chosenProject;
     const std::optional<ViewedContext>& viewed;
     const AgentSource source;
@@ -158,13 +162,29 @@ private:
 
     void loadProjects()
     {
+        if (cache) {
+            if (const auto found = cache->projects.find(source); found != cache->projects.end()) {
+                snapshot.projects = found->second;
+            } else {
+                queryProjects();
+                cache->projects[source] = snapshot.projects;
+            }
+        } else {
+            queryProjects();
+        }
+        if (source == AgentSource::antigravity) {
+            snapshot.projectLabels = store.antigravityProjectLabels();
+        }
+    }
+
+    void queryProjects()
+    {
         store.rows("SELECT project, MAX(ts) AS latest FROM usage WHERE " + filter.onUsage
                        + " GROUP BY project ORDER BY latest DESC",
                    {filter.pattern},
                    [&](sqlite3_stmt* statement) { snapshot.projects.push_back(UsageStore::string(statement, 0)); });
         if (source == AgentSource::antigravity) {
             std::erase(snapshot.projects, std::string());
-            snapshot.projectLabels = store.antigravityProjectLabels();
         }
     }
 
@@ -313,10 +333,21 @@ private:
 
     void loadCounts()
     {
-        store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](sqlite3_stmt* statement) {
-            snapshot.events = sqlite3_column_int64(statement, 0);
-            snapshot.resets = sqlite3_column_int64(statement, 1);
-        });
+        if (!cache || !cache->counts) {
+            SnapshotCache::Counts counts;
+            store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](sqlite3_stmt* statement) {
+                counts.events = sqlite3_column_int64(statement, 0);
+                counts.resets = sqlite3_column_int64(statement, 1);
+            });
+            if (!cache) {
+                snapshot.events = counts.events;
+                snapshot.resets = counts.resets;
+                return;
+            }
+            cache->counts = counts;
+        }
+        snapshot.events = cache->counts->events;
+        snapshot.resets = cache->counts->resets;
     }
 };
 
@@ -327,10 +358,11 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
                                    std::optional<double> now, const DayCalendar& calendar,
                                    std::optional<double> peakDate)
 {
-    SnapshotQueries queries(*this, project, viewed, source);
     if (!readOnly) {
+        SnapshotQueries queries(*this, nullptr, project, viewed, source);
         return queries.run(now.value_or(currentTime()), calendar, peakDate);
     }
+    SnapshotQueries queries(*this, &snapshotCache, project, viewed, source);
     // One read transaction, so that the figures agree while the writable store commits elsewhere.
     execute("BEGIN DEFERRED");
     const auto endRead = [this] {
@@ -341,6 +373,9 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
         }
     };
     try {
+        // Reading the data version starts the read, so it names exactly the state the queries see.
+        rows("PRAGMA data_version", {},
+             [this](sqlite3_stmt* statement) { snapshotCache.renew(sqlite3_column_int64(statement, 0)); });
         auto result = queries.run(now.value_or(currentTime()), calendar, peakDate);
         endRead();
         return result;

@@ -5,11 +5,20 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
 namespace orvane {
 namespace {
 
 using testing::runProgram;
 using testing::TemporaryFolder;
+
+// Standard input from a file of the home folder.
+std::string feeding(const TemporaryFolder& home, std::string_view input)
+{
+    return "cat '" + home.write("stdin.txt", input).string() + "'";
+}
 
 TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
 {
@@ -45,6 +54,62 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
+}
+
+TEST(CommandLineTest, HookModeStoresTheEventInTheSupportFolder)
+{
+    TemporaryFolder home;
+    const auto outcome
+        = runProgram(home, "--claude-hook",
+                     feeding(home, R"({"session_id":"abc","hook_event_name":"UserPromptSubmit","cwd":"/work"})"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "");
+    // SHA-256 of "abc".
+    const auto state = nlohmann::json::parse(testing::readFile(
+        home
+        / ".local/share/orvane/Runtime/claude/ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.json"));
+    EXPECT_EQ(state["sessionId"], "abc");
+    EXPECT_EQ(state["running"], true);
+}
+
+TEST(CommandLineTest, HookModeSaysWhyInTheInterfaceLanguageAndStillSucceeds)
+{
+    struct Case
+    {
+        const char* savedLanguage;
+        std::string variables;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "", "orvane could not save run status\n"},
+        {"zh-Hans", "", "orvane 状态保存失败\n"},
+        {"en", "LANG=zh_CN.UTF-8", "orvane could not save run status\n"},
+        {nullptr, "LANG=zh_CN.UTF-8", "orvane 状态保存失败\n"},
+        {"system", "LANGUAGE=de:zh_TW LANG=en_US.UTF-8", "orvane 状态保存失败\n"},
+    };
+    for (const auto& item : cases) {
+        TemporaryFolder home;
+        if (item.savedLanguage) {
+            home.write(".config/orvane/defaults.json",
+                       nlohmann::json {{"interfaceLanguage", item.savedLanguage}}.dump());
+        }
+        // Empty input is no JSON, so the writer refuses it.
+        const auto outcome = runProgram(home, "--claude-hook", feeding(home, ""), item.variables);
+        EXPECT_EQ(outcome.status, 0) << item.variables;
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.error, item.error)
+            << (item.savedLanguage ? item.savedLanguage : "-") << " " << item.variables;
+    }
+}
+
+TEST(CommandLineTest, HookModeFailsQuietlyWhenTheRuntimeFolderCannotBeMade)
+{
+    TemporaryFolder home;
+    home.write(".local/share/orvane/Runtime", "a file where the folder belongs");
+    const auto outcome
+        = runProgram(home, "--claude-hook", feeding(home, R"({"session_id":"abc","hook_event_name":"Stop"})"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "orvane could not save run status\n");
 }
 
 } // namespace

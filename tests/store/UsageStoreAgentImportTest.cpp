@@ -1,5 +1,6 @@
 #include "agents/StoreError.h"
 #include "store/UsageStore.h"
+#include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 namespace orvane {
 namespace {
+
+using testing::table;
 
 using testing::TemporaryFolder;
 
@@ -31,22 +34,6 @@ AgentBatch batchOf(std::vector<AgentSession> sessions, std::vector<AgentEvent> e
                    std::map<std::string, std::string> projects = {})
 {
     return AgentBatch {std::move(sessions), std::move(events), {}, std::move(projects)};
-}
-
-// Every row of a query, its columns joined by "|", NULL written as NULL.
-std::vector<std::string> table(UsageStore& store, const std::string& sql)
-{
-    std::vector<std::string> result;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) {
-        std::string row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            row += column > 0 ? "|" : "";
-            row += sqlite3_column_type(statement, column) == SQLITE_NULL ? "NULL"
-                                                                         : UsageStore::string(statement, column);
-        }
-        result.push_back(row);
-    });
-    return result;
 }
 
 std::vector<std::string> everything(UsageStore& store)

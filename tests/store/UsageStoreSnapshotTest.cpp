@@ -460,6 +460,28 @@ TEST_F(UsageStoreSnapshotTest, ReadOnlyStoreEndsItsReadTransactionEveryTime)
     EXPECT_EQ(readOnly.snapshot(std::nullopt, std::nullopt, AgentSource::codex, afternoon, shanghai).todayTokens, 15);
 }
 
+TEST_F(UsageStoreSnapshotTest, ReadOnlyStoreSeesEveryWriteInItsProjectsAndCounts)
+{
+    UsageStore readOnly(folder.path(), database, true);
+    const auto read = [&](AgentSource source) {
+        return readOnly.snapshot(std::nullopt, std::nullopt, source, afternoon, shanghai);
+    };
+    add(Usage {.key = "1", .session = "s", .project = "/a", .input = 10});
+    add(Usage {.key = "2", .session = "external/claude/c", .project = "/c", .input = 1});
+    EXPECT_EQ(read(AgentSource::codex).projects, std::vector<std::string> {"/a"});
+    EXPECT_EQ(read(AgentSource::claude).projects, std::vector<std::string> {"/c"});
+    EXPECT_EQ(read(AgentSource::codex).events, 2);
+
+    // Another connection's commit makes the kept figures stale, for every source.
+    add(Usage {.key = "3", .session = "s", .project = "/b", .ts = afternoon + 60, .input = 5, .reset = 1});
+    add(Usage {.key = "4", .session = "external/claude/c", .project = "/d", .ts = afternoon + 60, .input = 1});
+    const auto codex = read(AgentSource::codex);
+    EXPECT_EQ(codex.projects, (std::vector<std::string> {"/b", "/a"}));
+    EXPECT_EQ(codex.events, 4);
+    EXPECT_EQ(codex.resets, 1);
+    EXPECT_EQ(read(AgentSource::claude).projects, (std::vector<std::string> {"/d", "/c"}));
+}
+
 TEST_F(UsageStoreSnapshotTest, FailingQueryThrowsAndRollsBack)
 {
     // A database without our tables: the first query fails.

@@ -1,0 +1,175 @@
+#include "agents/AgentAdapters.h"
+
+#include "agents/ClaudeDesktopCatalog.h"
+#include "agents/RecordRules.h"
+#include "model/InterfaceText.h"
+#include "platform/BoundedFile.h"
+#include "platform/Paths.h"
+
+#include <unordered_set>
+
+namespace orvane {
+namespace {
+
+using R = RecordRules;
+
+constexpr std::uintmax_t maximumConfiguration = 64 * 1024;
+
+// A key holding an array in which anything is not a text counts as missing.
+std::vector<std::string> texts(const R::Value& value)
+{
+    std::vector<std::string> result;
+    const auto array = R::array(value);
+    if (!array) {
+        return result;
+    }
+    for (const auto item : *array) {
+        const auto text = R::text(R::Value(simdjson::dom::element(item)));
+        if (!text) {
+            return {};
+        }
+        result.emplace_back(*text);
+    }
+    return result;
+}
+
+std::optional<std::string> optionalText(const R::Value& value)
+{
+    const auto text = R::text(value);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+} // namespace
+
+AgentAdapters::AgentAdapters(const Paths& paths, std::filesystem::path imports)
+    : paths(paths)
+    , home(paths.home())
+    , imports(std::move(imports))
+{
+}
+
+AgentBatch AgentAdapters::synchronize()
+{
+    pendingFiles.clear();
+    AgentBatch batch;
+    try {
+        batch.append(openCodeDatabase());
+    } catch (const std::exception&) {
+        batch.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::openCodeReadFailed));
+    }
+    for (const auto& root : roots()) {
+        readRoot(root, batch);
+    }
+    // The desktop app's session files are few and small: read whole in every pass, they need no
+    // signatures to keep titles and activity current.
+    for (auto& desktop : ClaudeDesktopCatalog::read(paths)) {
+        batch.sessions.push_back(std::move(desktop.session));
+    }
+    batch.append(antigravityUsage());
+    applyClaudeStates(batch);
+    applyOpenCodeStatus(batch);
+    parser = simdjson::dom::parser();
+    return batch;
+}
+
+void AgentAdapters::commit()
+{
+    for (auto& [path, signature] : pendingFiles) {
+        observedFiles[path] = std::move(signature);
+    }
+    pendingFiles.clear();
+}
+
+bool AgentAdapters::isRead(const std::string& path, const std::string& signature) const
+{
+    if (const auto found = pendingFiles.find(path); found != pendingFiles.end()) {
+        return found->second == signature;
+    }
+    const auto found = observedFiles.find(path);
+    return found != observedFiles.end() && found->second == signature;
+}
+
+void AgentAdapters::markRead(std::string path, std::string signature)
+{
+    pendingFiles[std::move(path)] = std::move(signature);
+}
+
+AgentAdapters::Configuration AgentAdapters::configuration() const
+{
+    Configuration result;
+    const auto file = BoundedFile::read(imports / "connections.json", maximumConfiguration);
+    if (!file.ok()) {
+        return result;
+    }
+    simdjson::dom::parser reader;
+    simdjson::dom::object object;
+    if (reader.parse(file.data).get(object) != simdjson::SUCCESS) {
+        return result;
+    }
+    result.additionalLogDirectories = texts(object["additionalLogDirectories"]);
+    result.openCodeDatabase = optionalText(object["openCodeDatabase"]);
+    result.openCodeServer = optionalText(object["openCodeServer"]);
+    return result;
+}
+
+// Transcripts first, then the exports, the hook states and the user's own folders: a file met
+// twice in one pass is read where it is met first.
+std::vector<std::filesystem::path> AgentAdapters::roots() const
+{
+    std::vector<std::filesystem::path> result {home / ".claude" / "projects", imports,
+                                               imports.parent_path() / "Runtime" / "claude"};
+    for (const auto& folder : configuration().additionalLogDirectories) {
+        std::error_code error;
+        auto path = expandedPath(folder);
+        auto resolved = std::filesystem::weakly_canonical(path, error);
+        result.push_back(error ? std::move(path) : std::move(resolved));
+    }
+    return result;
+}
+
+std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
+{
+    if (text == "~") {
+        return home;
+    }
+    if (text.starts_with("~/")) {
+        return home / text.substr(2);
+    }
+    return text;
+}
+
+// Hook states are laid over the sessions found anywhere in the pass; a session that only its hook
+// state knows still appears, so a new conversation shows as running before its first response.
+void AgentAdapters::applyClaudeStates(AgentBatch& batch)
+{
+    for (auto state = claudeStates.begin(); state != claudeStates.end();) {
+        std::error_code error;
+        if (std::filesystem::exists(state->second.path, error)) {
+            ++state;
+        } else {
+            state = claudeStates.erase(state);
+        }
+    }
+    std::unordered_set<std::string> keys;
+    for (auto& session : batch.sessions) {
+        keys.insert(session.key());
+        if (session.source != AgentSource::claude) {
+            continue;
+        }
+        const auto found = claudeStates.find(session.id);
+        if (found == claudeStates.end()) {
+            continue;
+        }
+        const AgentSession& hook = found->second.session;
+        session.running = hook.running;
+        session.started = hook.started;
+        session.updated = std::max(session.updated, hook.updated);
+    }
+    for (const auto& [id, state] : claudeStates) {
+        if (!keys.contains(state.session.key())) {
+            batch.sessions.push_back(state.session);
+        }
+    }
+}
+
+} // namespace orvane
