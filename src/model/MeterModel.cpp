@@ -1,5 +1,6 @@
 #include "model/MeterModel.h"
 
+#include "agents/AgentAdapters.h"
 #include "host/ClaudeDesktopTracker.h"
 #include "host/HostFontReader.h"
 #include "host/ViewedThreadTracker.h"
@@ -145,6 +146,7 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
     , queue(this->services.makeQueue("orvane.usage", SerialQueue::Priority::utility))
     , viewQueue(this->services.makeQueue("orvane.browsing", SerialQueue::Priority::userInitiated))
     , hostFontReader(std::make_unique<HostFontReader>(*this->services.fonts, this->services.ownResources))
+    , adapters(std::make_unique<AgentAdapters>(*this->services.paths, this->database.parent_path() / "Imports"))
     , tracker(std::make_unique<ViewedThreadTracker>(this->root, this->services.paths->otherAppLogs("com.openai.codex"),
                                                     viewQueue.get(), this->services.fileWatch))
     , claudeTracker(std::make_unique<ClaudeDesktopTracker>(*this->services.paths))

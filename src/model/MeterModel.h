@@ -23,6 +23,7 @@
 
 namespace orvane {
 
+class AgentAdapters;
 class ClaudeDesktopTracker;
 class HostFontReader;
 class UsageStore;
@@ -151,6 +152,7 @@ private:
     // appearanceQueue
     std::unique_ptr<HostFontReader> hostFontReader;
     // queue
+    std::unique_ptr<AgentAdapters> adapters;
     std::unique_ptr<UsageStore> store;
     // viewQueue
     std::unique_ptr<UsageStore> reader;

@@ -1,3 +1,4 @@
+#include "agents/AgentAdapters.h"
 #include "model/MeterModel.h"
 #include "model/TextFormat.h"
 #include "platform/MainQueue.h"
@@ -48,7 +49,10 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
         store->synchronize();
         // New Codex usage shows before the slower reading of the other agents ends.
         requestForcedFollow();
-        const AgentBatch batch;
+        const AgentBatch batch = adapters->synchronize();
+        store->importAgents(batch);
+        // Only a stored batch counts as read; after a failed import the same files are read again.
+        adapters->commit();
         RefreshResult result;
         for (const AgentSource source : AgentSources::allCases) {
             auto sessions = store->agentSessions(source);
