@@ -226,6 +226,51 @@ TEST_F(MeterModelFollowTest, UnrecognisedHostIsNotFollowed)
     EXPECT_EQ(harness.browsing().pending.size(), 1U) << "the ignored calls left no run in flight";
 }
 
+TEST_F(MeterModelFollowTest, AntigravityWindowIsResolvedFromItsTitle)
+{
+    model->agent = AgentIdentity {"com.google.antigravity", "Antigravity", AgentSource::antigravity};
+    model->selectedSession.reset();
+    model->attachedHost = AgentHostIdentity {4, 30, "com.google.antigravity", "Antigravity", "Plan — Antigravity"};
+    model->followViewedThread(true);
+    runOnce();
+    EXPECT_EQ(model->snapshot->threadID, "external/antigravity/g-1");
+    EXPECT_EQ(model->snapshot->threadTokens, 77);
+
+    model->attachedHost.reset();
+    model->followViewedThread(true);
+    runOnce();
+    EXPECT_TRUE(model->snapshot->threadID.empty()) << "without a window there is nothing to resolve";
+}
+
+TEST_F(MeterModelFollowTest, CodexAppThreadChangeAsksForAnUnforcedFollow)
+{
+    const auto logs = harness.paths.otherAppLogs("com.openai.codex");
+    std::filesystem::create_directories(logs);
+    RunningApplication app;
+    app.processID = 10;
+    app.bundleIdentifier = "com.openai.codex";
+    harness.workspace.applications = {app};
+    model->agent = AgentIdentity::codex;
+    model->attachedHost.reset();
+    model->followViewedThread(true);
+    runOnce();
+    ASSERT_TRUE(harness.fileWatch.watching(logs.string(), true));
+
+    ASSERT_TRUE(harness.fileWatch.fire(logs.string(), {.write = true}));
+    ASSERT_TRUE(harness.browsing().runOne());
+    EXPECT_TRUE(harness.browsing().pending.empty()) << "the watch posts to the main queue, not to itself";
+    harness.mainQueue.drain();
+    EXPECT_EQ(harness.browsing().pending.size(), 1U);
+    runOnce();
+
+    // The watch may outlive the model by a delivery.
+    harness.fileWatch.fire(logs.string(), {.write = true});
+    harness.browsing().runOne();
+    model.reset();
+    harness.model.reset();
+    harness.mainQueue.drain();
+}
+
 TEST_F(MeterModelFollowTest, MissingCacheGivesNoResultAndTheNextRunRetries)
 {
     std::filesystem::rename(harness.database, harness.folder / "aside.sqlite");

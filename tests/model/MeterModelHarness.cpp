@@ -14,10 +14,13 @@ MeterModelHarness::MeterModelHarness()
 std::shared_ptr<MeterModel> MeterModelHarness::make(UserDefaults* languageDefaults)
 {
     MeterServices services;
-    services.makeQueue = [this](const std::string& label, SerialQueue::Priority priority) {
-        auto made = std::make_unique<ManualSerialQueue>(label, priority);
-        queues[label] = made.get();
-        return made;
+    services.makeQueue
+        = [this](const std::string& label, SerialQueue::Priority priority) -> std::unique_ptr<SerialQueue> {
+        auto& queue = queues[label];
+        if (!queue) {
+            queue = std::make_unique<ManualSerialQueue>(label, priority);
+        }
+        return std::make_unique<ForwardingQueue>(*queue);
     };
     services.mainQueue = &mainQueue;
     services.workspace = &workspace;

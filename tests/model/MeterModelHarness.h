@@ -37,6 +37,23 @@ private:
     }
 };
 
+// The model's end of one of the harness's queues: the queue itself outlives the model, as a worker
+// thread may still hold an item when the model goes.
+class ForwardingQueue final : public SerialQueue
+{
+public:
+    explicit ForwardingQueue(ManualSerialQueue& target)
+        : target(target)
+    {
+    }
+    void async(std::function<void()> work) override { target.async(std::move(work)); }
+    const std::string& label() const override { return target.label(); }
+    Priority priority() const override { return target.priority(); }
+
+private:
+    ManualSerialQueue& target;
+};
+
 // A meter model on fakes: its queues run only when the test says, the main queue is drained by hand,
 // the cache is a temporary file and the days are UTC days.
 class MeterModelHarness
@@ -70,7 +87,7 @@ public:
     FakeFileWatch fileWatch;
     AnyFonts fonts;
     std::map<std::string, std::string> environment;
-    std::map<std::string, ManualSerialQueue*> queues;
+    std::map<std::string, std::unique_ptr<ManualSerialQueue>> queues;
     double now = noon;
     std::shared_ptr<MeterModel> model;
     int changes = 0;

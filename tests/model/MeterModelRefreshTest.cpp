@@ -1,6 +1,7 @@
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
 #include "store/UsageStore.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,60 @@ TEST_F(MeterModelRefreshTest, StatusCountsTheLogFilesOrShowsTheFirstWarning)
     pass();
     EXPECT_EQ(*model->status, "4 个记录文件");
     EXPECT_EQ(model->strings().diagnostic(*model->status), "4 log files");
+}
+
+TEST_F(MeterModelRefreshTest, StoreWarningsComeBeforeTheReadingPassWarnings)
+{
+    harness.folder.write("support/Imports/broken.json", "not json");
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "没有找到 Codex 本地会话记录");
+
+    placeCodexLogs();
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "broken.json 读取失败");
+}
+
+TEST_F(MeterModelRefreshTest, FailedImportLeavesTheFilesToBeReadAgain)
+{
+    placeCodexLogs();
+    model->refresh();
+    pass();
+    const std::size_t codexSessions = model->knownSessions.size();
+    testing::TestDatabase(harness.database)
+        .execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON agent_sessions BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    const auto transcripts = std::filesystem::path(ORVANE_FIXTURES) / "claude" / "projects";
+    std::filesystem::create_directories(harness.home / ".claude" / "projects" / "alpha");
+    std::filesystem::copy_file(transcripts / "-home-user-projects-alpha" / "aaaaaaaa-0000-4000-8000-000000000001.jsonl",
+                               harness.home / ".claude" / "projects" / "alpha"
+                                   / "aaaaaaaa-0000-4000-8000-000000000001.jsonl");
+
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "读取失败：disk on fire");
+    EXPECT_EQ(model->knownSessions.size(), codexSessions);
+
+    testing::TestDatabase(harness.database).execute("DROP TRIGGER refuse");
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "4 个记录文件");
+    ASSERT_EQ(model->knownSessions.size(), codexSessions + 1);
+    EXPECT_EQ(model->knownSessions.back().id, "aaaaaaaa-0000-4000-8000-000000000001");
+}
+
+TEST_F(MeterModelRefreshTest, WorkQueuedForAModelThatIsGoneDoesNothing)
+{
+    placeCodexLogs();
+    model->refresh();
+    model->followViewedThread(true);
+    model->refreshHostAppearance();
+    model.reset();
+    harness.model.reset();
+    harness.settle();
+    EXPECT_FALSE(std::filesystem::exists(harness.database));
+    EXPECT_TRUE(harness.mainQueue.pending.empty());
 }
 
 TEST_F(MeterModelRefreshTest, PassAsksForAFollowAfterOpeningAndAfterTheCodexLogs)
