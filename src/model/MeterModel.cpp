@@ -28,9 +28,6 @@ constexpr const char* onlyForegroundKey = "onlyForeground";
 constexpr const char* legacySurfaceKey = "surface";
 constexpr const char* legacyOnlyWithCodexKey = "onlyWithCodex";
 
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-constexpr std::string_view codexBundle = "com.openai.codex";
-
 // A key of one kind holding a value of another counts as missing.
 std::optional<double> storedNumber(const UserDefaults& defaults, const std::string& key)
 {
@@ -160,6 +157,11 @@ ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void
     return objectWillChange.subscribe(std::move(subscriber));
 }
 
+bool MeterModel::meteringClaudeDesktop() const
+{
+    return agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
+}
+
 void MeterModel::callChange() const
 {
     if (onChange) {
@@ -213,8 +215,7 @@ std::string MeterModel::dayTitle(UsageDayKind kind) const
 
 bool MeterModel::manualSessionSelection() const
 {
-    const bool claudeDesktop = agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
-    return (*targetRecognized || claudeDesktop) && agent->bundleIdentifier != codexBundle;
+    return (*targetRecognized || meteringClaudeDesktop()) && agent->bundleIdentifier != codexBundle;
 }
 
 std::string MeterModel::runtimeLabel() const

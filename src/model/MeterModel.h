@@ -135,6 +135,9 @@ public:
                UserDefaults& languageDefaults);
 
 private:
+    static constexpr std::string_view codexBundle = "com.openai.codex";
+    static constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
+
     MeterServices services;
     DayCalendar calendar;
 
@@ -159,6 +162,8 @@ private:
     std::unique_ptr<ViewedThreadTracker> tracker;
     std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
 
+    // Claude Code in the Claude desktop app, which is followed before it is recognised.
+    bool meteringClaudeDesktop() const;
     void callChange() const;
     void callAppearanceChange() const;
     std::string timeZoneID() const;
@@ -174,6 +179,7 @@ private:
     // Following internals
     struct FollowRequest;
     struct FollowResult;
+    FollowRequest followRequest(bool force) const;
     // Runs on `viewQueue`.
     FollowResult followContext(const FollowRequest& request);
     std::optional<ViewedContext> viewedContext(const FollowRequest& request, const std::vector<AgentSession>& sessions);

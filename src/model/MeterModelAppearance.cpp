@@ -8,12 +8,6 @@
 #include "platform/Workspace.h"
 
 namespace orvane {
-namespace {
-
-constexpr std::string_view codexBundle = "com.openai.codex";
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-
-} // namespace
 
 // One read of a host's look, and what it was started for.
 struct MeterModel::AppearanceRead

@@ -7,8 +7,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-
 bool isTerminal(const std::string& bundle)
 {
     const auto& terminals = WindowAgentResolver::terminalBundles;

@@ -12,9 +12,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-constexpr std::string_view codexBundle = "com.openai.codex";
-
 std::optional<ViewedContext> listedContext(const std::vector<AgentSession>& sessions,
                                            const std::optional<std::string>& id)
 {
@@ -69,8 +66,8 @@ struct MeterModel::FollowResult
 
 void MeterModel::followViewedThread(bool force)
 {
-    const bool isClaudeDesktop = agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
-    if (!*targetRecognized && !isClaudeDesktop) {
+    // An unrecognised host has nothing to follow.
+    if (!*targetRecognized && !meteringClaudeDesktop()) {
         return;
     }
     // Requests during a run become one re-run, forced when any of them was.
@@ -81,10 +78,24 @@ void MeterModel::followViewedThread(bool force)
     }
     trackingView = true;
 
+    viewQueue->async([weak = weak_from_this(), request = followRequest(force)] {
+        auto model = weak.lock();
+        if (!model) {
+            return;
+        }
+        FollowResult result = model->followContext(request);
+        MainQueue& mainQueue = *model->services.mainQueue;
+        mainQueue.post(
+            [model = std::move(model), request, result = std::move(result)] { model->followApply(request, result); });
+    });
+}
+
+MeterModel::FollowRequest MeterModel::followRequest(bool force) const
+{
     FollowRequest request;
     request.force = force;
-    request.isClaudeDesktop = isClaudeDesktop;
-    request.codexOrClaudeDesktop = agent->bundleIdentifier == codexBundle || isClaudeDesktop;
+    request.isClaudeDesktop = meteringClaudeDesktop();
+    request.codexOrClaudeDesktop = agent->bundleIdentifier == codexBundle || request.isClaudeDesktop;
     request.agent = *agent;
     request.session = selectedSession;
     request.project = *selectedProject;
@@ -107,20 +118,10 @@ void MeterModel::followViewedThread(bool force)
         request.processID = application->processID;
         request.launchedAt = application->launchDate;
     }
-    if (isClaudeDesktop) {
+    if (request.isClaudeDesktop) {
         request.singleWindow = showsSingleWindow(request.processID);
     }
-
-    viewQueue->async([weak = weak_from_this(), request = std::move(request)] {
-        auto model = weak.lock();
-        if (!model) {
-            return;
-        }
-        FollowResult result = model->followContext(request);
-        MainQueue& mainQueue = *model->services.mainQueue;
-        mainQueue.post(
-            [model = std::move(model), request, result = std::move(result)] { model->followApply(request, result); });
-    });
+    return request;
 }
 
 std::optional<ViewedContext> MeterModel::viewedContext(const FollowRequest& request,
