@@ -25,18 +25,23 @@ std::optional<std::string_view> afterAssignment(std::string_view text, std::stri
     return skipSpaces(text.substr(1));
 }
 
-// The leftmost place where `name = ` follows the start of the text or one of the `separators`.
+// The leftmost place where `name = ` follows the start of the text or one of the `separators` and
+// is itself followed by `value`; a `name = ` with another value does not hide a later one.
 std::optional<std::string_view> findAssignment(std::string_view text, std::string_view name,
-                                               std::string_view separators)
+                                               std::string_view separators, std::string_view value = {})
 {
+    const auto assignment = [&](std::string_view from) {
+        const auto rest = afterAssignment(from, name);
+        return rest && rest->starts_with(value) ? rest : std::nullopt;
+    };
     for (std::size_t position = 0; position <= text.size(); ++position) {
         if (position == 0) {
-            if (const auto rest = afterAssignment(text, name)) {
+            if (const auto rest = assignment(text)) {
                 return rest;
             }
         }
         if (position < text.size() && separators.find(text[position]) != std::string_view::npos) {
-            if (const auto rest = afterAssignment(text.substr(position + 1), name)) {
+            if (const auto rest = assignment(text.substr(position + 1))) {
                 return rest;
             }
         }
@@ -110,8 +115,8 @@ std::optional<std::string> quoted(std::string_view text)
 
 std::optional<std::string> inlineFamily(std::string_view text)
 {
-    const auto table = findAssignment(text, "fonts", ",{");
-    if (!table || !table->starts_with('{')) {
+    const auto table = findAssignment(text, "fonts", ",{", "{");
+    if (!table) {
         return std::nullopt;
     }
     std::string_view inside = table->substr(1);

@@ -92,6 +92,7 @@ TEST(CodexFontSettingTest, FindsTheFamilyInAnInlineFontsTable)
         {"fonts={ui=\"Inter\"}", "Inter"},
         {"{ accent = 'x', fonts = { code = 'Menlo', ui = 'Geist' } }", "Geist"},
         {"fonts = { ui = 'Open ended'", "Open ended"},
+        {"{ fonts = 'plain', fonts = { ui = 'Later' } }", "Later"},
         {"{ fonts = { code = 'Menlo' }, ui = 'Outside' }", nullopt},
         {"{ fonts = { xui = 'Inter' } }", nullopt},
         {"{ myfonts = { ui = 'Inter' } }", nullopt},
