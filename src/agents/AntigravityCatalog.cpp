@@ -198,12 +198,10 @@ void AntigravityCatalog::readProjectFiles(const std::filesystem::path& home)
     }
     const auto folder = realHome / ".gemini" / "config" / "projects";
     std::filesystem::directory_iterator entries(folder, error);
-    if (error) {
-        return;
-    }
     simdjson::dom::parser parser;
-    for (const auto& entry : entries) {
-        const auto path = entry.path();
+    // Stepping with an error code: a listing that fails midway ends it, it never throws.
+    for (const std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
+        const auto path = entries->path();
         const auto name = path.filename().string();
         const auto stem = path.stem().string();
         if (name.starts_with('.') || path.extension() != ".json" || !isUuidText(stem) || !unlinked(path)) {
