@@ -16,7 +16,8 @@ std::string AgentSession::projectName() const
     while (!path.empty() && path.filename().empty() && path.has_relative_path()) {
         path = path.parent_path(); // "/a/b/" names b, as a file path would
     }
-    return path.filename().string();
+    // The root folder's own name is "/", as a file path names it; its filename() is empty.
+    return path.has_filename() ? path.filename().string() : path.root_directory().string();
 }
 
 std::string AgentSession::key() const

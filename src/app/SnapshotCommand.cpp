@@ -28,10 +28,11 @@ std::optional<ViewedContext> viewedContext(const Invocation& invocation, const s
 }
 
 // Keys come out sorted (nlohmann's objects are ordered maps) and slashes escaped, as the
-// snapshot's readers have always received them.
+// snapshot's readers have always received them. Paths and file names are bytes, not always UTF-8:
+// a bad sequence is shown as U+FFFD rather than failing the whole snapshot.
 std::string serialised(const nlohmann::json& document)
 {
-    const std::string text = document.dump(2);
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string escaped;
     escaped.reserve(text.size());
     for (char character : text) {

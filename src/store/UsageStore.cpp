@@ -75,7 +75,10 @@ UsageStore::~UsageStore()
 
 void UsageStore::openWritable(const std::filesystem::path& database)
 {
-    std::filesystem::create_directories(database.parent_path());
+    // A bare file name lives in the working folder, which exists; there is nothing to make.
+    if (const auto folder = database.parent_path(); !folder.empty()) {
+        std::filesystem::create_directories(folder);
+    }
     if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }

@@ -43,6 +43,8 @@ TEST(AgentSessionTest, ProjectNamePrefersTheLabelEvenWhenEmpty)
         {"", std::nullopt, ""},
         {"/a/b", std::nullopt, "b"},
         {"/a/b/", std::nullopt, "b"},
+        // A session started in the root folder is named after it, not left nameless.
+        {"/", std::nullopt, "/"},
         {"antigravity-project:x", std::string("Shop"), "Shop"},
     };
     for (const auto& item : cases) {

@@ -117,6 +117,13 @@ TEST_F(SnapshotCommandTest, ProjectOptionAndViewedWithoutTheApp)
     EXPECT_EQ(viewed["todayTokens"], 52440);
 }
 
+TEST_F(SnapshotCommandTest, BytesThatAreNoUtf8StillPrint)
+{
+    // A project path is whatever bytes the command line carried; they are shown repaired.
+    const auto snapshot = nlohmann::json::parse(run({"--project", "/home/caf\xE9"}));
+    EXPECT_EQ(snapshot["project"], "/home/caf\uFFFD");
+}
+
 TEST_F(SnapshotCommandTest, TheProgramPrintsTheSnapshotAndAddsNothingOnASecondRun)
 {
     const std::string arguments

@@ -102,6 +102,21 @@ TEST(UsageStoreTest, WritableOpenFailsWithItsOwnText)
     }
 }
 
+TEST(UsageStoreTest, WritableOpenOfABareFileNameUsesTheWorkingFolder)
+{
+    // "--cache usage.sqlite" names a file in the working folder; there is no folder to make.
+    TemporaryFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    try {
+        UsageStore store("/root", "usage.sqlite");
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists(folder / "usage.sqlite"));
+}
+
 TEST(UsageStoreTest, ReopeningKeepsRowsAndLoadsOnlyValidCursors)
 {
     TemporaryFolder folder;
