@@ -2,8 +2,12 @@
 #include "model/InterfaceText.h"
 #include "store/UsageStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <uuid/uuid.h>
+
+#include <cerrno>
 
 namespace orvane {
 namespace {
@@ -67,9 +71,13 @@ public:
 
     void moveTo(const std::filesystem::path& destination)
     {
-        std::error_code error;
-        std::filesystem::rename(temporary, destination, error);
-        if (error && !std::filesystem::exists(destination)) {
+        // Never over a file that is there by now: another process may have taken the former cache
+        // over at the same moment and already be writing to its copy.
+        if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+            return;
+        }
+        const std::error_code error(errno, std::generic_category());
+        if (!std::filesystem::exists(destination)) {
             throw std::filesystem::filesystem_error("cannot move the migrated cache", temporary, destination, error);
         }
     }
