@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ScreenPoint.h"
+#include "platform/ScreenSize.h"
+
 namespace orvane {
 
 // A rectangle in global screen points: origin at the bottom left of the primary screen, y growing
@@ -13,6 +16,8 @@ struct ScreenRect
 
     double maxX() const { return x + width; }
     double maxY() const { return y + height; }
+    ScreenPoint origin() const { return {x, y}; }
+    ScreenSize size() const { return {width, height}; }
 
     bool operator==(const ScreenRect&) const = default;
 };
