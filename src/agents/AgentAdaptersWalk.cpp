@@ -66,7 +66,11 @@ void AgentAdapters::readItem(const std::filesystem::path& item, AgentBatch& batc
         batch.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
         return;
     }
-    const auto file = BoundedFile::read(item, maximumFile);
+    auto file = BoundedFile::read(item, maximumFile);
+    // Exports written by other tools may begin with a UTF-8 byte order mark, which JSON readers skip.
+    if (file.data.starts_with("\xEF\xBB\xBF")) {
+        file.data.erase(0, 3);
+    }
     if (file.status == BoundedFile::Status::exceedSize) {
         batch.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
         return;

@@ -344,14 +344,16 @@ TEST_F(AgentAdaptersTest, WhichFilesAreReadAndHowTheyWarn)
     home.write(".claude/projects/p/array.json", "[" + assistant("a", "in-array", 1) + "]");
     home.write(".claude/projects/p/lines.json", "[1]\n" + assistant("a", "json-lines", 1));
     home.write(".claude/projects/p/sub/deep/a.jsonl", assistant("a", "nested", 1));
+    home.write(".claude/projects/p/marked.jsonl", "\xEF\xBB\xBF" + assistant("a", "byte-order-mark", 1));
     configure({{"openCodeServer", 7}});
 
     for (int pass = 0; pass < 2; ++pass) {
         const auto batch = adapters.synchronize();
         adapters.commit();
         // A document that is valid JSON but no object is read as lines; connections.json is an export too.
-        EXPECT_EQ(eventsOf(batch), pass == 0 ? std::vector<std::string> {"nested"} : std::vector<std::string> {})
-            << pass;
+        const std::vector<std::string> expected
+            = pass == 0 ? std::vector<std::string> {"byte-order-mark", "nested"} : std::vector<std::string> {};
+        EXPECT_EQ(sorted(eventsOf(batch)), expected) << pass;
         EXPECT_EQ(sorted(batch.warnings), (std::vector<std::string> {"broken.json 读取失败", "lines.json 读取失败"}))
             << pass;
     }
