@@ -81,7 +81,9 @@ std::string AppStrings::dayTitle(UsageDayKind kind, double date, double now, con
 std::string AppStrings::dayTitle(UsageDayKind kind, double date) const
 {
     const double now = currentTime();
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    // Asked anew each time, like the snapshot's day bounds: ICU's default zone is fixed at first use
+    // and would not follow the user to another zone.
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     return title(*this, kind, date, now, *zone);
 }
 
