@@ -191,6 +191,7 @@ private:
     // Where the project chosen for a source is kept: "project" for Codex, "project." + raw value else.
     static std::string projectKey(AgentSource source);
     void useAgent(const AgentIdentity& identity);
+    void switchAgent(const AgentIdentity& identity);
     void attachClaudeDesktop(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous);
     void attachUnrecognised(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous,
                             bool formerRecognition);

@@ -29,6 +29,11 @@ void MeterModel::useAgent(const AgentIdentity& identity)
     if (agent->bundleIdentifier == identity.bundleIdentifier && agent->source == identity.source) {
         return;
     }
+    switchAgent(identity);
+}
+
+void MeterModel::switchAgent(const AgentIdentity& identity)
+{
     agent = identity;
     selectedSession.reset();
     selectedProject = services.defaults->string(projectKey(identity.source));
@@ -103,7 +108,13 @@ void MeterModel::attachRecognised(const AgentHostIdentity& host, AgentSource sou
         name = std::string(AgentSources::name(source));
     }
     const bool agentChanged = agent->bundleIdentifier != host.bundleIdentifier || agent->source != source;
-    useAgent({host.bundleIdentifier, name, source});
+    if (formerRecognition) {
+        useAgent({host.bundleIdentifier, name, source});
+    } else {
+        // An unrecognised window left this bundle as a Codex agent without its stored project; now
+        // that an agent is known here, take its choices up as for any new agent.
+        switchAgent({host.bundleIdentifier, name, source});
+    }
 
     const std::optional<std::string> matched
         = source == AgentSource::antigravity ? std::nullopt : WindowAgentResolver::session(host, source, knownSessions);

@@ -175,6 +175,25 @@ TEST(MeterModelAttachTest, EachAgentKeepsItsOwnProject)
     EXPECT_EQ(*model->selectedProject, "/work/codex");
 }
 
+TEST(MeterModelAttachTest, WindowRecognisedAfterALaterRefreshTakesTheStoredProject)
+{
+    Attached attached;
+    auto& model = attached.model;
+    attached.harness.defaults.set("project", "/work/codex");
+    // Bound before the first refresh listed any session: nothing names an agent yet.
+    model->attach(terminal("zsh — fix tests"));
+    EXPECT_FALSE(*model->targetRecognized);
+    EXPECT_FALSE(model->selectedProject->has_value());
+    attached.settled();
+
+    model->knownSessions = {AgentSession {AgentSource::codex, "s1", "/work/codex", "fix tests"}};
+    model->attach(terminal("zsh — fix tests"));
+    EXPECT_TRUE(*model->targetRecognized);
+    EXPECT_EQ(model->agent->source, AgentSource::codex);
+    EXPECT_EQ(*model->selectedProject, "/work/codex");
+    EXPECT_TRUE(*model->loading);
+}
+
 TEST(MeterModelAttachTest, AntigravityWindowKeepsAHandChosenSession)
 {
     Attached attached;
