@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -21,6 +22,8 @@ public:
         : bytes(bytes)
     {
     }
+    // The reader only looks at the bytes: a temporary would be gone before the first read.
+    explicit AntigravityWire(std::string&&) = delete;
 
     bool atEnd() const { return bytes.empty(); }
     std::size_t remaining() const { return bytes.size(); }

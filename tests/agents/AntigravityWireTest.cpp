@@ -41,13 +41,17 @@ TEST(AntigravityWireTest, ReadsVarintsOfAtMostTenBytes)
 TEST(AntigravityWireTest, KeysEndTheMessageAtFieldZeroAndUnskippableTypes)
 {
     for (const int wireType : {3, 4, 6, 7}) {
-        AntigravityWire wire(proto::key(1, wireType));
+        const std::string bytes = proto::key(1, wireType);
+        AntigravityWire wire(bytes);
         EXPECT_FALSE(wire.key().has_value()) << wireType;
     }
-    AntigravityWire fieldZero(proto::key(0, 0) + proto::number(1, 5));
+    // The reader looks at bytes it does not own, so each message outlives its reader.
+    const std::string fieldZeroBytes = proto::key(0, 0) + proto::number(1, 5);
+    AntigravityWire fieldZero(fieldZeroBytes);
     EXPECT_FALSE(fieldZero.key().has_value());
 
-    AntigravityWire good(proto::number(21, 7));
+    const std::string goodBytes = proto::number(21, 7);
+    AntigravityWire good(goodBytes);
     const auto key = good.key();
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->field, 21u);
@@ -86,7 +90,8 @@ TEST(AntigravityWireTest, SkipsByWireTypeWithoutReadingPastTheEnd)
 
 TEST(AntigravityWireTest, LengthDelimitedGivesThePayload)
 {
-    AntigravityWire wire(proto::bytes(1, "gemini") + "rest");
+    const std::string bytes = proto::bytes(1, "gemini") + "rest";
+    AntigravityWire wire(bytes);
     ASSERT_TRUE(wire.key().has_value());
     EXPECT_EQ(wire.lengthDelimited(), "gemini");
     EXPECT_EQ(wire.remaining(), 4u);
