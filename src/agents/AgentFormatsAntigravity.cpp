@@ -1,7 +1,7 @@
 #include "agents/AgentFormats.h"
 #include "agents/CharacterPrefix.h"
+#include "agents/Placeholders.h"
 #include "agents/RecordRules.h"
-#include "store/FileCursor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "agents/AgentFormats.h"
+#include "agents/Placeholders.h"
 #include "agents/RecordRules.h"
-#include "store/FileCursor.h"
 
 #include <algorithm>
 #include <string>

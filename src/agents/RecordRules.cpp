@@ -1,7 +1,7 @@
 #include "agents/RecordRules.h"
 
 #include "agents/InternetDateTime.h"
-#include "store/FileCursor.h"
+#include "agents/Placeholders.h"
 
 #include <locale.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "agents/Placeholders.h"
 #include "agents/TokenUsage.h"
-#include "model/InterfaceText.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +9,6 @@
 #include <string_view>
 
 namespace orvane {
-
-inline constexpr std::string_view unassignedProject = InterfaceTexts::chinese(InterfaceText::unassignedProject);
-inline constexpr std::string_view unrecordedModel = InterfaceTexts::chinese(InterfaceText::unknownModel);
 
 // How far one Codex log file was read, and the state carried from line to line.
 struct FileCursor
