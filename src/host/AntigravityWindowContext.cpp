@@ -86,12 +86,13 @@ std::optional<ViewedContext> match(const std::string& title, const AgentHostIden
     }
     std::optional<ViewedContext> selected;
     int count = 0;
-    for (const auto& [key, label] : projects) {
+    for (const auto& entry : projects) {
+        const std::string& label = entry.second;
         const bool named = equalIgnoringCase(trimmed, label)
             || std::any_of(titleSeparators.begin(), titleSeparators.end(),
                            [&](auto separator) { return trimmed.ends_with(std::string(separator) + label); });
         if (named) {
-            selected = projectContext(key, label);
+            selected = projectContext(entry.first, label);
             ++count;
         }
     }
