@@ -80,29 +80,46 @@ std::string AppStrings::languageName(InterfaceLanguage name) const
 
 std::string AppStrings::diagnostic(std::string_view stored) const
 {
-    // The colon rule keeps the head and goes on with the tail; walking it in a loop keeps a text
-    // with many colons from nesting calls.
+    // The colon rule keeps the head and goes on with the tail, and the read-failed rule wraps the
+    // rest; walking both in a loop keeps a text with many of either from nesting calls. The wraps
+    // are written from the outside in: the text before the placeholder now, the text after it once
+    // the innermost part is known.
+    const std::string wrap = text(InterfaceText::readFailed);
+    const auto placeholder = wrap.find("%@");
+    const std::string_view wrapHead = std::string_view(wrap).substr(0, placeholder);
+    const std::string_view wrapTail = std::string_view(wrap).substr(placeholder + 2);
     std::string shown;
+    std::size_t wraps = 0;
+    const auto closed = [&](const std::string& innermost) {
+        shown += innermost;
+        for (std::size_t index = 0; index < wraps; ++index) {
+            shown += wrapTail;
+        }
+        return shown;
+    };
     while (true) {
         if (const auto key = tableCase(stored)) {
-            return shown + text(*key);
+            return closed(text(*key));
         }
         if (stored.starts_with(readFailedPrefix)) {
-            return shown + format(InterfaceText::readFailed, diagnostic(stored.substr(readFailedPrefix.size())));
+            shown += wrapHead;
+            ++wraps;
+            stored.remove_prefix(readFailedPrefix.size());
+            continue;
         }
         if (stored.ends_with(logFilesSuffix)) {
             const auto head = stored.substr(0, stored.size() - logFilesSuffix.size());
             if (const auto count = decimalInteger(head)) {
-                return shown + (*count == 1 ? text(InterfaceText::logFile) : format(InterfaceText::logFiles, *count));
+                return closed(*count == 1 ? text(InterfaceText::logFile) : format(InterfaceText::logFiles, *count));
             }
         }
         if (stored.ends_with(fileReadFailedSuffix)) {
-            return shown
-                + format(InterfaceText::fileReadFailed, stored.substr(0, stored.size() - fileReadFailedSuffix.size()));
+            return closed(
+                format(InterfaceText::fileReadFailed, stored.substr(0, stored.size() - fileReadFailedSuffix.size())));
         }
         const auto colon = stored.find(fullWidthColon);
         if (colon == std::string_view::npos) {
-            return shown + std::string(stored);
+            return closed(std::string(stored));
         }
         shown += stored.substr(0, colon);
         shown += middleDot;

@@ -109,6 +109,19 @@ TEST(AppStringsTest, DiagnosticOfATextWithManyColonsDoesNotNest)
     EXPECT_TRUE(shown.ends_with("x · Could not read the local usage cache"));
 }
 
+TEST(AppStringsTest, DiagnosticOfATextWithManyReadFailuresDoesNotNest)
+{
+    std::string stored;
+    for (int index = 0; index < 200000; ++index) {
+        stored += "读取失败：x：";
+    }
+    stored += "无法读取本地用量缓存";
+    const std::string shown = english.diagnostic(stored);
+    EXPECT_TRUE(shown.starts_with("Read failed. x · Read failed. x · "));
+    EXPECT_TRUE(shown.ends_with("x · Could not read the local usage cache"));
+    EXPECT_EQ(chinese.diagnostic(stored), "读取失败：x · " + chinese.diagnostic(stored.substr(stored.find("x：") + 4)));
+}
+
 // 2024-03-10 12:00 UTC, and moments around it.
 constexpr double now = 1710072000;
 constexpr double lastEveningUTC = 1710014400; // 2024-03-09 20:00 UTC, 03-10 04:00 in Shanghai
