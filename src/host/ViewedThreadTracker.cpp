@@ -14,6 +14,8 @@ namespace orvane {
 namespace {
 
 // Every line that can change the route holds this; the rest of a log is skipped unparsed.
+// Far longer than any line the app writes; what exceeds it is not a log line.
+constexpr std::size_t maximumLogLine = 1 << 20;
 constexpr std::string_view shortMarker = "received browser sidebar owner sync";
 constexpr std::string_view activityMarker = "IAB_LIFECYCLE received browser sidebar owner sync";
 constexpr std::string_view routeKey = "ownerRoutePath=";
@@ -158,11 +160,13 @@ void ViewedThreadTracker::readLog(const std::filesystem::path& file)
 }
 
 // Reads from start to the end of the file in chunks and hands every complete line on; returns the
-// bytes consumed. An unfinished last line is left for the next read.
+// bytes consumed. An unfinished last line is left for the next read, unless it has grown past any
+// real log line: then it is dropped up to its end, so a log without line breaks cannot fill memory.
 std::uint64_t ViewedThreadTracker::readLines(int descriptor, std::uint64_t start)
 {
     std::vector<char> chunk(1 << 16);
     std::string pending;
+    bool skipping = false;
     std::uint64_t consumed = 0;
     auto position = static_cast<off_t>(start);
     while (true) {
@@ -174,9 +178,24 @@ std::uint64_t ViewedThreadTracker::readLines(int descriptor, std::uint64_t start
             return consumed;
         }
         position += got;
-        pending.append(chunk.data(), static_cast<std::size_t>(got));
+        std::string_view fresh(chunk.data(), static_cast<std::size_t>(got));
+        if (skipping) {
+            const auto end = fresh.find('\n');
+            consumed += end == std::string_view::npos ? fresh.size() : end + 1;
+            if (end == std::string_view::npos) {
+                continue;
+            }
+            skipping = false;
+            fresh.remove_prefix(end + 1);
+        }
+        pending.append(fresh);
         const auto last = pending.rfind('\n');
         if (last == std::string::npos) {
+            if (pending.size() > maximumLogLine) {
+                consumed += pending.size();
+                pending.clear();
+                skipping = true;
+            }
             continue;
         }
         for (const auto line : pieces(std::string_view(pending).substr(0, last), '\n')) {

@@ -171,6 +171,18 @@ TEST(ViewedThreadTrackerTest, AFirstSeenLogIsReadToItsEndAcrossReadChunks)
     EXPECT_EQ(app.viewed(), threadB);
 }
 
+TEST(ViewedThreadTrackerTest, ARunawayLineIsDroppedAndTheLinesAfterItRead)
+{
+    CodexApp app;
+    // Two megabytes without a line break: no log line is that long, and holding it is unbounded.
+    const auto file = app.log("main-4242-t0-1.log", sidebar("10:00:01", local(threadA)) + std::string(2 << 20, 'x'));
+    EXPECT_EQ(app.viewed(), threadA);
+    append(file, "tail of the runaway line\n" + sidebar("10:00:02", local(threadB)));
+    EXPECT_EQ(app.viewed(), threadB);
+    append(file, sidebar("10:00:03", local(threadC)));
+    EXPECT_EQ(app.viewed(), threadC);
+}
+
 TEST(ViewedThreadTrackerTest, LogsOfTheProcessAreReadInPathOrder)
 {
     CodexApp app;

@@ -213,7 +213,9 @@ private:
             }
         }
         // Posted under the lock: once a watch is removed, its queue is never touched again.
-        for (auto& [subscription, events] : batch) {
+        for (const auto& entry : batch) {
+            const std::shared_ptr<Subscription> subscription = entry.first;
+            const Events events = entry.second;
             if (events.any()) {
                 subscription->queue->async([subscription, events] {
                     if (subscription->active) {
