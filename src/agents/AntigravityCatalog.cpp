@@ -4,6 +4,7 @@
 #include "agents/CharacterPrefix.h"
 #include "agents/UuidText.h"
 #include "platform/BoundedFile.h"
+#include "platform/SqliteText.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>
@@ -30,13 +31,6 @@ std::string lowercased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string columnText(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text == nullptr ? std::string()
-                           : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 bool unlinked(const std::filesystem::path& path)
@@ -228,8 +222,8 @@ void AntigravityCatalog::readProjectFiles(const std::filesystem::path& home)
 void AntigravityCatalog::readConversations(const std::filesystem::path& database)
 {
     readAntigravityRows(database, catalogQuery, [this](sqlite3_stmt* statement) {
-        addConversation(columnText(statement, 0), columnText(statement, 1), columnText(statement, 2),
-                        columnText(statement, 3), sqlite3_column_double(statement, 4));
+        addConversation(sqliteText(statement, 0), sqliteText(statement, 1), sqliteText(statement, 2),
+                        sqliteText(statement, 3), sqlite3_column_double(statement, 4));
     });
 }
 

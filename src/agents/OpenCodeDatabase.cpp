@@ -1,6 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
 #include "agents/StoreError.h"
+#include "platform/SqliteText.h"
 
 #include <sqlite3.h>
 
@@ -86,20 +87,13 @@ public:
     sqlite3_stmt* statement = nullptr;
 };
 
-std::string text(sqlite3_stmt* statement, int column)
-{
-    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return value == nullptr ? std::string()
-                            : std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
 OpenCodeDatabase::Session session(sqlite3_stmt* row)
 {
     OpenCodeDatabase::Session result;
     result.session.source = AgentSource::opencode;
-    result.session.id = text(row, sessionID);
-    result.session.project = text(row, directory);
-    result.session.title = text(row, title);
+    result.session.id = sqliteText(row, sessionID);
+    result.session.project = sqliteText(row, directory);
+    result.session.title = sqliteText(row, title);
     result.session.updated = sqlite3_column_double(row, updated) / 1000;
     result.info = {{"id", result.session.id}, {"directory", result.session.project}, {"title", result.session.title}};
     return result;
@@ -109,11 +103,11 @@ OpenCodeDatabase::Session session(sqlite3_stmt* row)
 // object. A message without readable counts is left out alone: it must not hide every other one.
 std::optional<nlohmann::json> message(sqlite3_stmt* row)
 {
-    const auto id = text(row, messageID);
+    const auto id = sqliteText(row, messageID);
     if (id.empty()) {
         return std::nullopt;
     }
-    auto counts = nlohmann::json::parse(text(row, tokens), nullptr, false);
+    auto counts = nlohmann::json::parse(sqliteText(row, tokens), nullptr, false);
     if (!counts.is_object()) {
         return std::nullopt;
     }
@@ -123,7 +117,7 @@ std::optional<nlohmann::json> message(sqlite3_stmt* row)
     }
     return nlohmann::json {{"id", id},
                            {"role", "assistant"},
-                           {"modelID", text(row, modelID)},
+                           {"modelID", sqliteText(row, modelID)},
                            {"tokens", std::move(counts)},
                            {"time", std::move(time)}};
 }

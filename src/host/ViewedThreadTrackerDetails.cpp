@@ -1,6 +1,7 @@
 #include "agents/UuidText.h"
 #include "host/ViewedThreadTracker.h"
 #include "platform/BoundedFile.h"
+#include "platform/SqliteText.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>
@@ -54,13 +55,7 @@ public:
     bool prepared() const { return statement != nullptr; }
     bool step() { return statement != nullptr && sqlite3_step(statement) == SQLITE_ROW; }
     // NULL reads as the empty text.
-    std::string text(int column) const
-    {
-        const auto* value = sqlite3_column_text(statement, column);
-        return value == nullptr ? std::string()
-                                : std::string(reinterpret_cast<const char*>(value),
-                                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-    }
+    std::string text(int column) const { return sqliteText(statement, column); }
     double real(int column) const { return sqlite3_column_double(statement, column); }
 
 private:

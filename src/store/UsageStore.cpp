@@ -2,6 +2,7 @@
 
 #include "agents/StoreError.h"
 #include "model/InterfaceText.h"
+#include "platform/SqliteText.h"
 
 #include <sqlite3.h>
 
@@ -136,11 +137,7 @@ void UsageStore::rows(const std::string& sql, const std::vector<SqlValue>& param
 
 std::string UsageStore::string(sqlite3_stmt* statement, int column)
 {
-    const auto* text = sqlite3_column_text(statement, column);
-    if (text == nullptr) {
-        return {};
-    }
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return sqliteText(statement, column);
 }
 
 sqlite3_stmt* UsageStore::prepare(const std::string& sql)
