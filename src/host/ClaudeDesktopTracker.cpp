@@ -2,6 +2,7 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/UuidText.h"
+#include "platform/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,15 +217,14 @@ void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional
 {
     // Non-blocking, so a pipe planted under a log's name cannot hold the queue; only regular files
     // are read.
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0) {
+    const FileDescriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!descriptor.valid()) {
         return;
     }
     struct stat status
     {
     };
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(descriptor);
+    if (fstat(descriptor.value, &status) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -233,13 +233,11 @@ void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional
     bool dropFirst = false;
     const auto saved = offsets.find(file.native());
     if (saved != offsets.end() && saved->second.identity == identity && size == saved->second.offset) {
-        close(descriptor);
         return;
     }
     if (saved != offsets.end() && saved->second.identity == identity && size > saved->second.offset) {
         start = saved->second.offset;
     } else if (size == 0) {
-        close(descriptor);
         return;
     } else if (size > window) {
         // A log seen for the first time (or replaced, or cut) counts only over its last stretch,
@@ -247,8 +245,7 @@ void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional
         start = size - window;
         dropFirst = true;
     }
-    const auto data = readAt(descriptor, start, std::min(window, size - start));
-    close(descriptor);
+    const auto data = readAt(descriptor.value, start, std::min(window, size - start));
     const auto lastNewline = data.rfind('\n');
     if (lastNewline == std::string::npos) {
         // An unfinished line waits for the rest; nothing is marked as read.

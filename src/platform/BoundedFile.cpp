@@ -1,5 +1,7 @@
 #include "platform/BoundedFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,32 +14,13 @@ namespace {
 
 constexpr std::uintmax_t growthChunk = 65536;
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int value)
-        : value(value)
-    {
-    }
-    ~Descriptor()
-    {
-        if (value >= 0) {
-            close(value);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int value;
-};
-
 } // namespace
 
 BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::uintmax_t maximumSize, Links links)
 {
     Result result;
     const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
-    Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
+    FileDescriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
     if (descriptor.value < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;

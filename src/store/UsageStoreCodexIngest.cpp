@@ -1,7 +1,8 @@
+#include "agents/InternetDateTime.h"
 #include "agents/StoreError.h"
+#include "platform/FileDescriptor.h"
 #include "store/CodexLineBuffer.h"
 #include "store/CodexLineHead.h"
-#include "agents/InternetDateTime.h"
 #include "store/UsageStore.h"
 
 #include <fcntl.h>
@@ -73,20 +74,6 @@ void appendNumber(std::string& target, std::int64_t number)
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     target.append(digits, end);
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int number)
-        : number(number)
-    {
-    }
-    ~Descriptor() { ::close(number); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    const int number;
-};
 
 [[noreturn]] void failWithErrno()
 {
@@ -409,8 +396,8 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
     if (opened < 0) {
         failWithErrno();
     }
-    const Descriptor descriptor(opened);
-    if (::lseek(descriptor.number, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
+    const FileDescriptor descriptor(opened);
+    if (::lseek(descriptor.value, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
         failWithErrno();
     }
     const FileCursor starting = cursor;
@@ -418,7 +405,7 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
     try {
         reading.lines.restart(cursor.offset);
         for (;;) {
-            const ssize_t filled = ::read(descriptor.number, reading.lines.block(), CodexLineBuffer::blockSize);
+            const ssize_t filled = ::read(descriptor.value, reading.lines.block(), CodexLineBuffer::blockSize);
             if (filled < 0 && errno == EINTR) {
                 continue;
             }
