@@ -39,10 +39,9 @@ struct AppStrings
     std::string languageName(InterfaceLanguage name) const;
 
     // The heading of a day: "today's …" for the day of `now`, else the localized date and the
-    // kind. Days are the Gregorian days of the given IANA time zone (an unknown one counts as UTC).
+    // kind. Days are the Gregorian days of the given IANA time zone (an unknown one counts as UTC,
+    // none is the system's).
     std::string dayTitle(UsageDayKind kind, double date, double now, const std::string& timeZone) const;
-    // The same, for now in the system's time zone.
-    std::string dayTitle(UsageDayKind kind, double date) const;
 
     // A status or warning that other code stored in Chinese, shown in the interface language.
     std::string diagnostic(std::string_view stored) const;

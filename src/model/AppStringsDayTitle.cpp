@@ -1,6 +1,6 @@
 #include "model/AppStrings.h"
 #include "platform/IcuStatus.h"
-#include "platform/WallClock.h"
+#include "platform/IcuTimeZone.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -74,17 +74,7 @@ std::string title(const AppStrings& strings, UsageDayKind kind, double date, dou
 
 std::string AppStrings::dayTitle(UsageDayKind kind, double date, double now, const std::string& timeZone) const
 {
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
-    return title(*this, kind, date, now, *zone);
-}
-
-std::string AppStrings::dayTitle(UsageDayKind kind, double date) const
-{
-    const double now = currentTime();
-    // Asked anew each time, like the snapshot's day bounds: ICU's default zone is fixed at first use
-    // and would not follow the user to another zone.
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    return title(*this, kind, date, now, *zone);
+    return title(*this, kind, date, now, *icuTimeZone(timeZone));
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "host/ClaudeDesktopTracker.h"
 #include "host/HostFontReader.h"
 #include "host/ViewedThreadTracker.h"
+#include "platform/IcuTimeZone.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"
@@ -12,7 +13,6 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,7 @@ std::string shortDateTime(double seconds, const std::string& locale, const std::
     if (U_FAILURE(status)) {
         return {};
     }
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    format.adoptTimeZone(icuTimeZone(zone).release());
     icu::UnicodeString text;
     format.format(seconds * 1000, text);
     return utf8(text);
@@ -176,17 +176,6 @@ void MeterModel::callAppearanceChange() const
     }
 }
 
-std::string MeterModel::timeZoneID() const
-{
-    if (!services.timeZone.empty()) {
-        return services.timeZone;
-    }
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
-    zone->getID(id);
-    return utf8(id);
-}
-
 AppStrings MeterModel::strings() const
 {
     return {*language, preferredLanguages(services.environment)};
@@ -210,7 +199,7 @@ bool MeterModel::dayLoading() const
 
 std::string MeterModel::dayTitle(UsageDayKind kind) const
 {
-    return strings().dayTitle(kind, statisticsDate(), services.now(), timeZoneID());
+    return strings().dayTitle(kind, statisticsDate(), services.now(), services.timeZone);
 }
 
 bool MeterModel::manualSessionSelection() const
@@ -260,7 +249,7 @@ std::string MeterModel::historyDate() const
     if (!snapshot->historySpeedTime) {
         return "—";
     }
-    return shortDateTime(*snapshot->historySpeedTime, strings().locale(), timeZoneID());
+    return shortDateTime(*snapshot->historySpeedTime, strings().locale(), services.timeZone);
 }
 
 void MeterModel::setBackgroundOpacity(double opacity)

@@ -166,7 +166,6 @@ private:
     bool meteringClaudeDesktop() const;
     void callChange() const;
     void callAppearanceChange() const;
-    std::string timeZoneID() const;
 
     // Cache refresh internals
     struct RefreshResult;

@@ -1,6 +1,7 @@
 #include "store/DayCalendar.h"
 
 #include "platform/IcuStatus.h"
+#include "platform/IcuTimeZone.h"
 
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
@@ -14,9 +15,7 @@ namespace {
 
 std::unique_ptr<icu::Calendar> calendarAt(const std::string& timeZoneID, double time)
 {
-    std::unique_ptr<icu::TimeZone> zone(timeZoneID.empty()
-                                            ? icu::TimeZone::detectHostTimeZone()
-                                            : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneID)));
+    auto zone = icuTimeZone(timeZoneID);
     UErrorCode status = U_ZERO_ERROR;
     // The calendar adopts the zone.
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone.release(), status));
