@@ -2,8 +2,8 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/RecordRules.h"
-#include "model/InterfaceText.h"
-#include "platform/BoundedFile.h"
+#include "text/InterfaceText.h"
+#include "base/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <unordered_set>

@@ -3,7 +3,7 @@
 #include "agents/AntigravityCatalog.h"
 #include "agents/AntigravityConversation.h"
 #include "agents/UuidText.h"
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
 #include <sys/stat.h>
 

@@ -1,12 +1,12 @@
 #include "agents/AgentAdapters.h"
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 #include "agents/RecordRules.h"
-#include "agents/StoreError.h"
-#include "model/InterfaceText.h"
-#include "platform/AtomicFile.h"
-#include "platform/BoundedFile.h"
-#include "platform/Sha256.h"
-#include "platform/WallClock.h"
+#include "text/StoreError.h"
+#include "text/InterfaceText.h"
+#include "base/AtomicFile.h"
+#include "base/BoundedFile.h"
+#include "base/Sha256.h"
+#include "base/WallClock.h"
 
 #include <fcntl.h>
 #include <simdjson.h>

@@ -1,7 +1,7 @@
 #include "agents/AgentAdapters.h"
-#include "model/InterfaceText.h"
-#include "model/TextFormat.h"
-#include "platform/BoundedFile.h"
+#include "text/InterfaceText.h"
+#include "text/TextFormat.h"
+#include "base/BoundedFile.h"
 
 #include <sys/stat.h>
 

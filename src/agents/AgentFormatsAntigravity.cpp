@@ -1,6 +1,6 @@
 #include "agents/AgentFormats.h"
 #include "agents/CharacterPrefix.h"
-#include "agents/Placeholders.h"
+#include "text/Placeholders.h"
 #include "agents/RecordRules.h"
 
 #include <cmath>

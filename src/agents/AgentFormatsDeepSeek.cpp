@@ -1,5 +1,5 @@
 #include "agents/AgentFormats.h"
-#include "agents/Placeholders.h"
+#include "text/Placeholders.h"
 #include "agents/RecordRules.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "agents/AntigravityRows.h"
 #include "agents/CharacterPrefix.h"
 #include "agents/UuidText.h"
-#include "platform/BoundedFile.h"
-#include "platform/SqliteText.h"
+#include "base/BoundedFile.h"
+#include "base/SqliteText.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "agents/ClaudeDesktopCatalog.h"
 
 #include "agents/UuidText.h"
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
 #include <simdjson.h>
 

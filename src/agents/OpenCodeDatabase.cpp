@@ -1,7 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
-#include "agents/StoreError.h"
-#include "platform/SqliteText.h"
+#include "text/StoreError.h"
+#include "base/SqliteText.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "agents/OpenCodeStatus.h"
 
-#include "platform/WallClock.h"
+#include "base/WallClock.h"
 
 #include <curl/curl.h>
 #include <simdjson.h>

@@ -1,7 +1,7 @@
 #include "agents/RecordRules.h"
 
 #include "agents/InternetDateTime.h"
-#include "agents/Placeholders.h"
+#include "text/Placeholders.h"
 
 #include <locale.h>
 

@@ -1,6 +1,6 @@
 #include "agents/TokenUsage.h"
 
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 
 #include <algorithm>
 #include <cmath>

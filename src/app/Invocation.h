@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Environment.h"
-#include "platform/WallClock.h"
+#include "base/Environment.h"
+#include "base/WallClock.h"
 
 #include <filesystem>
 #include <functional>

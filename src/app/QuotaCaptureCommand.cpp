@@ -1,6 +1,6 @@
 #include "app/QuotaCaptureCommand.h"
 
-#include "platform/WallClock.h"
+#include "base/WallClock.h"
 #include "quota/AgentQuota.h"
 
 #include <istream>

@@ -1,6 +1,6 @@
 #include "host/ClaudeDesktopAppearance.h"
 
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
 #include <simdjson.h>
 

@@ -2,7 +2,7 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/UuidText.h"
-#include "platform/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

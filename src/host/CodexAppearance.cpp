@@ -1,7 +1,7 @@
 #include "host/CodexAppearance.h"
 
 #include "host/UnicodeText.h"
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
 #include <simdjson.h>
 

@@ -4,7 +4,7 @@
 #include "host/HostFontArchive.h"
 #include "host/UnicodeText.h"
 #include "host/WindowAgentResolver.h"
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <sys/stat.h>

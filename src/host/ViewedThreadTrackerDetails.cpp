@@ -1,7 +1,7 @@
 #include "agents/UuidText.h"
 #include "host/ViewedThreadTracker.h"
-#include "platform/BoundedFile.h"
-#include "platform/SqliteText.h"
+#include "base/BoundedFile.h"
+#include "base/SqliteText.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 #include "agents/AgentSession.h"
 #include "agents/AgentSource.h"
 #include "host/AgentHostIdentity.h"
-#include "platform/LinuxTerminals.h"
+#include "platform/linux/LinuxTerminals.h"
 
 #include <array>
 #include <optional>

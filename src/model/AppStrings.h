@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/InterfaceLanguage.h"
-#include "model/InterfaceText.h"
-#include "model/TextFormat.h"
+#include "text/InterfaceText.h"
+#include "text/TextFormat.h"
 #include "model/UsageDayKind.h"
-#include "platform/Environment.h"
+#include "base/Environment.h"
 
 #include <cstdint>
 #include <string>

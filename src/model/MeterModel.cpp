@@ -4,7 +4,7 @@
 #include "host/ClaudeDesktopTracker.h"
 #include "host/HostFontReader.h"
 #include "host/ViewedThreadTracker.h"
-#include "platform/IcuTimeZone.h"
+#include "base/IcuTimeZone.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"

@@ -1,6 +1,6 @@
 #include "agents/AgentAdapters.h"
 #include "model/MeterModel.h"
-#include "model/TextFormat.h"
+#include "text/TextFormat.h"
 #include "platform/MainQueue.h"
 #include "store/UsageStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Environment.h"
+#include "base/Environment.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "quota/AgentQuota.h"
 
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <cmath>

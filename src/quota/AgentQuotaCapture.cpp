@@ -1,5 +1,5 @@
-#include "agents/JsonError.h"
-#include "platform/AtomicFile.h"
+#include "text/JsonError.h"
+#include "base/AtomicFile.h"
 #include "quota/AgentQuota.h"
 #include "quota/JsonNumber.h"
 

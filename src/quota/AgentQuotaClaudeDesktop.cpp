@@ -1,4 +1,4 @@
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 #include "platform/Paths.h"
 #include "quota/AgentQuota.h"
 #include "quota/JsonNumber.h"

@@ -1,7 +1,7 @@
 #include "store/DayCalendar.h"
 
-#include "platform/IcuStatus.h"
-#include "platform/IcuTimeZone.h"
+#include "base/IcuStatus.h"
+#include "base/IcuTimeZone.h"
 
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>

@@ -1,6 +1,6 @@
 #include "store/FileCursor.h"
 
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/Placeholders.h"
+#include "text/Placeholders.h"
 #include "agents/TokenUsage.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "store/UsageStore.h"
 
-#include "agents/StoreError.h"
-#include "model/InterfaceText.h"
-#include "platform/SqliteText.h"
+#include "text/StoreError.h"
+#include "text/InterfaceText.h"
+#include "base/SqliteText.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
-#include "agents/StoreError.h"
-#include "platform/Sha256.h"
+#include "text/StoreError.h"
+#include "base/Sha256.h"
 #include "store/UsageStore.h"
 
 #include <sqlite3.h>

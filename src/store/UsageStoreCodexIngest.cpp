@@ -1,6 +1,6 @@
 #include "agents/InternetDateTime.h"
-#include "agents/StoreError.h"
-#include "platform/FileDescriptor.h"
+#include "text/StoreError.h"
+#include "base/FileDescriptor.h"
 #include "store/CodexLineBuffer.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"

@@ -1,5 +1,5 @@
-#include "agents/StoreError.h"
-#include "model/InterfaceText.h"
+#include "text/StoreError.h"
+#include "text/InterfaceText.h"
 #include "store/UsageStore.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "agents/StoreError.h"
-#include "platform/WallClock.h"
+#include "text/StoreError.h"
+#include "base/WallClock.h"
 #include "store/UsageStore.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "agents/AgentAdapters.h"
-#include "agents/JsonError.h"
-#include "agents/StoreError.h"
+#include "text/JsonError.h"
+#include "text/StoreError.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

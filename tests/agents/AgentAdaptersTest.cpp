@@ -1,6 +1,6 @@
 #include "agents/AgentAdapters.h"
 
-#include "agents/StoreError.h"
+#include "text/StoreError.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"

@@ -1,6 +1,6 @@
 #include "agents/OpenCodeDatabase.h"
 
-#include "agents/StoreError.h"
+#include "text/StoreError.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
 

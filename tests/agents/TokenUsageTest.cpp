@@ -1,4 +1,4 @@
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 #include "agents/TokenUsage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "quota/AgentQuota.h"
 
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 #include "fakes/FakePaths.h"
 #include "support/TemporaryFolder.h"
 

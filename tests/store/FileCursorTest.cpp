@@ -1,4 +1,4 @@
-#include "agents/JsonError.h"
+#include "text/JsonError.h"
 #include "store/FileCursor.h"
 
 #include <gtest/gtest.h>

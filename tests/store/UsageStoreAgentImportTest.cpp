@@ -1,4 +1,4 @@
-#include "agents/StoreError.h"
+#include "text/StoreError.h"
 #include "store/UsageStore.h"
 #include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntry.h"
 
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 #include "platform/linux/XdgPaths.h"
 
 #include <unistd.h>

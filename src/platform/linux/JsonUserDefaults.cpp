@@ -1,6 +1,6 @@
 #include "platform/linux/JsonUserDefaults.h"
 
-#include "platform/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <fstream>
 #include <sstream>

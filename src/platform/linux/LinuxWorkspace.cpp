@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxWorkspace.h"
 
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "platform/BoundedFile.h"
+#include "base/BoundedFile.h"
 
-#include "platform/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "model/InterfaceText.h"
+#include "text/InterfaceText.h"
 
-#include "agents/StoreError.h"
+#include "text/StoreError.h"
 #include "model/AppStrings.h"
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"

@@ -1,4 +1,4 @@
-#include "model/TextFormat.h"
+#include "text/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/InterfaceText.h"
+#include "text/InterfaceText.h"
 
 #include <string_view>
 
