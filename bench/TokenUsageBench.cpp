@@ -2,6 +2,7 @@
 #include "store/FileCursor.h"
 
 #include <benchmark/benchmark.h>
+
 #include <simdjson.h>
 
 namespace orvane {
@@ -29,7 +30,7 @@ void BM_FileCursorRoundTrip(benchmark::State& state)
     cursor.project = "/home/user/work/app";
     cursor.session = "019a1b2c-3d4e-5f60-7182-93a4b5c6d7e8";
     cursor.turn = "turn-42";
-    cursor.previous = TokenUsage{182736, 160512, 4211, 1536};
+    cursor.previous = TokenUsage {182736, 160512, 4211, 1536};
     cursor.updatedAt = 1766100000.125;
     cursor.threadUsageIndexed = true;
     for (auto _ : state) {

@@ -2,9 +2,9 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/RecordRules.h"
-#include "text/InterfaceText.h"
 #include "base/BoundedFile.h"
 #include "platform/Paths.h"
+#include "text/InterfaceText.h"
 
 #include <unordered_set>
 

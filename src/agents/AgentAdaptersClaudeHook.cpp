@@ -1,12 +1,12 @@
 #include "agents/AgentAdapters.h"
-#include "text/JsonError.h"
 #include "agents/RecordRules.h"
-#include "text/StoreError.h"
-#include "text/InterfaceText.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedFile.h"
 #include "base/Sha256.h"
 #include "base/WallClock.h"
+#include "text/InterfaceText.h"
+#include "text/JsonError.h"
+#include "text/StoreError.h"
 
 #include <fcntl.h>
 #include <simdjson.h>

@@ -1,7 +1,7 @@
 #include "agents/AgentAdapters.h"
+#include "base/BoundedFile.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
-#include "base/BoundedFile.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #include "agents/AgentFormats.h"
 #include "agents/CharacterPrefix.h"
-#include "text/Placeholders.h"
 #include "agents/RecordRules.h"
+#include "text/Placeholders.h"
 
 #include <cmath>
 

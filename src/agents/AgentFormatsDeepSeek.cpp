@@ -1,6 +1,6 @@
 #include "agents/AgentFormats.h"
-#include "text/Placeholders.h"
 #include "agents/RecordRules.h"
+#include "text/Placeholders.h"
 
 #include <algorithm>
 #include <string>

@@ -27,7 +27,7 @@ std::string AgentSession::key() const
 
 ViewedContext AgentSession::context() const
 {
-    return ViewedContext{key(), title, project, projectName(), std::nullopt, running, started, std::nullopt};
+    return ViewedContext {key(), title, project, projectName(), std::nullopt, running, started, std::nullopt};
 }
 
 } // namespace orvane

@@ -9,7 +9,7 @@ struct SourceNames
     std::string_view display;
 };
 
-constexpr std::array<SourceNames, 7> names{{
+constexpr std::array<SourceNames, 7> names {{
     {"codex", "Codex"},
     {"opencode", "OpenCode"},
     {"claude", "Claude Code"},

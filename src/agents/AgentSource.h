@@ -12,10 +12,9 @@ enum class AgentSource { codex, opencode, claude, cowork, deepseek, grok, antigr
 
 namespace AgentSources {
 
-inline constexpr std::array<AgentSource, 7> allCases{AgentSource::codex,    AgentSource::opencode,
-                                                     AgentSource::claude,   AgentSource::cowork,
-                                                     AgentSource::deepseek, AgentSource::grok,
-                                                     AgentSource::antigravity};
+inline constexpr std::array<AgentSource, 7> allCases {
+    AgentSource::codex,    AgentSource::opencode, AgentSource::claude,     AgentSource::cowork,
+    AgentSource::deepseek, AgentSource::grok,     AgentSource::antigravity};
 
 std::string_view rawValue(AgentSource source);
 std::string_view name(AgentSource source);

@@ -1,7 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
-#include "text/StoreError.h"
 #include "base/SqliteText.h"
+#include "text/StoreError.h"
 
 #include <sqlite3.h>
 

@@ -2,11 +2,12 @@
 
 #include "text/JsonError.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 namespace orvane {
 namespace {

@@ -20,8 +20,8 @@ class Workspace;
 // against a temporary home in tests.
 struct Invocation
 {
-    using ApplicationStart = std::function<void(const std::filesystem::path& codexHome,
-                                                const std::filesystem::path& database)>;
+    using ApplicationStart
+        = std::function<void(const std::filesystem::path& codexHome, const std::filesystem::path& database)>;
 
     std::vector<std::string> arguments; // the program path first
     const Paths& paths;

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         const XdgPaths paths;
         JsonUserDefaults defaults(paths, "orvane");
         const LinuxWorkspace workspace;
-        const Invocation invocation{
+        const Invocation invocation {
             std::vector<std::string>(argv, argv + argc),
             paths,
             defaults,

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <unicode/utypes.h>
+
 #include <stdexcept>
 #include <string>
-#include <unicode/utypes.h>
 
 namespace orvane {
 

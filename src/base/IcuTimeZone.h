@@ -1,9 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+
+#include <memory>
+#include <string>
 
 namespace orvane {
 

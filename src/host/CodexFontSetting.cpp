@@ -1,7 +1,7 @@
 #include "host/CodexFontSetting.h"
 
-#include "host/UnicodeText.h"
 #include "base/BoundedFile.h"
+#include "host/UnicodeText.h"
 
 #include <simdjson.h>
 

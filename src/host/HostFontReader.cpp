@@ -1,10 +1,10 @@
 #include "host/HostFontReader.h"
 
+#include "base/BoundedFile.h"
 #include "host/CodexFontSetting.h"
 #include "host/HostFontArchive.h"
 #include "host/UnicodeText.h"
 #include "host/WindowAgentResolver.h"
-#include "base/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <sys/stat.h>

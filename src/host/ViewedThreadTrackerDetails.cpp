@@ -1,7 +1,7 @@
 #include "agents/UuidText.h"
-#include "host/ViewedThreadTracker.h"
 #include "base/BoundedFile.h"
 #include "base/SqliteText.h"
+#include "host/ViewedThreadTracker.h"
 
 #include <simdjson.h>
 #include <sqlite3.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Environment.h"
 #include "model/InterfaceLanguage.h"
+#include "model/UsageDayKind.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
-#include "model/UsageDayKind.h"
-#include "base/Environment.h"
 
 #include <cstdint>
 #include <string>

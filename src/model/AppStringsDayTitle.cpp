@@ -1,6 +1,6 @@
-#include "model/AppStrings.h"
 #include "base/IcuStatus.h"
 #include "base/IcuTimeZone.h"
+#include "model/AppStrings.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>

@@ -1,10 +1,10 @@
 #include "model/MeterModel.h"
 
 #include "agents/AgentAdapters.h"
+#include "base/IcuTimeZone.h"
 #include "host/ClaudeDesktopTracker.h"
 #include "host/HostFontReader.h"
 #include "host/ViewedThreadTracker.h"
-#include "base/IcuTimeZone.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"

@@ -1,8 +1,8 @@
 #include "agents/AgentAdapters.h"
 #include "model/MeterModel.h"
-#include "text/TextFormat.h"
 #include "platform/MainQueue.h"
 #include "store/UsageStore.h"
+#include "text/TextFormat.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
-#include "text/JsonError.h"
 #include "base/AtomicFile.h"
 #include "quota/AgentQuota.h"
 #include "quota/JsonNumber.h"
+#include "text/JsonError.h"
 
 #include <simdjson.h>
 

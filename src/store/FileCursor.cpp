@@ -7,8 +7,7 @@
 namespace orvane {
 namespace {
 
-template<typename T>
-void putOptional(nlohmann::ordered_json& json, const char* key, const std::optional<T>& value)
+template<typename T> void putOptional(nlohmann::ordered_json& json, const char* key, const std::optional<T>& value)
 {
     if (value) {
         json[key] = *value;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/Placeholders.h"
 #include "agents/TokenUsage.h"
+#include "text/Placeholders.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +15,8 @@ struct FileCursor
 {
     std::uint64_t offset = 0;
     std::string identity;
-    std::string project{unassignedProject};
-    std::string model{unrecordedModel};
+    std::string project {unassignedProject};
+    std::string model {unrecordedModel};
     std::string session;
     std::string turn;
     std::optional<TokenUsage> previous;

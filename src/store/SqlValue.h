@@ -37,18 +37,14 @@ public:
         : storage(real)
     {
     }
-    template<typename T>
-    SqlValue(const std::optional<T>& optional)
+    template<typename T> SqlValue(const std::optional<T>& optional)
     {
         if (optional) {
             storage = SqlValue(*optional).storage;
         }
     }
     // Anything else is NULL.
-    template<typename T>
-    SqlValue(const T&)
-    {
-    }
+    template<typename T> SqlValue(const T&) { }
 
     const Storage& value() const { return storage; }
 

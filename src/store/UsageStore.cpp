@@ -1,8 +1,8 @@
 #include "store/UsageStore.h"
 
-#include "text/StoreError.h"
-#include "text/InterfaceText.h"
 #include "base/SqliteText.h"
+#include "text/InterfaceText.h"
+#include "text/StoreError.h"
 
 #include <sqlite3.h>
 

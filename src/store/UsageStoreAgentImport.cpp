@@ -1,6 +1,6 @@
-#include "text/StoreError.h"
 #include "base/Sha256.h"
 #include "store/UsageStore.h"
+#include "text/StoreError.h"
 
 #include <sqlite3.h>
 

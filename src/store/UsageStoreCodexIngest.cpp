@@ -1,9 +1,9 @@
 #include "agents/InternetDateTime.h"
-#include "text/StoreError.h"
 #include "base/FileDescriptor.h"
 #include "store/CodexLineBuffer.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"
+#include "text/StoreError.h"
 
 #include <fcntl.h>
 #include <simdjson.h>

@@ -1,6 +1,6 @@
-#include "text/StoreError.h"
-#include "text/InterfaceText.h"
 #include "store/UsageStore.h"
+#include "text/InterfaceText.h"
+#include "text/StoreError.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "text/StoreError.h"
 #include "base/WallClock.h"
 #include "store/UsageStore.h"
+#include "text/StoreError.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "agents/AgentAdapters.h"
+#include "support/TemporaryFolder.h"
 #include "text/JsonError.h"
 #include "text/StoreError.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

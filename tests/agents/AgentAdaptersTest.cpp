@@ -1,12 +1,12 @@
 #include "agents/AgentAdapters.h"
 
-#include "text/StoreError.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
 #include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
 

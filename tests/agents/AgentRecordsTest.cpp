@@ -57,7 +57,7 @@ TEST(AgentSessionTest, ProjectNamePrefersTheLabelEvenWhenEmpty)
 
 TEST(AgentSessionTest, ContextCarriesKeyAndRunningState)
 {
-    AgentSession session{AgentSource::claude, "s1", "/work/app", "Fix it", 10, true, 5, std::nullopt};
+    AgentSession session {AgentSource::claude, "s1", "/work/app", "Fix it", 10, true, 5, std::nullopt};
     const ViewedContext context = session.context();
     EXPECT_EQ(context.threadID, "external/claude/s1");
     EXPECT_EQ(context.title, "Fix it");
@@ -87,15 +87,15 @@ TEST(AgentBatchTest, AppendKeepsOrderAndLetsNewProjectNamesWin)
     AgentBatch batch;
     batch.warnings = {"first"};
     batch.antigravityProjects = {{"k", "Old"}, {"kept", "Mine"}};
-    batch.sessions.push_back(AgentSession{AgentSource::claude, "a"});
+    batch.sessions.push_back(AgentSession {AgentSource::claude, "a"});
     AgentBatch other;
     other.warnings = {"second", "third"};
     other.antigravityProjects = {{"k", "New"}};
-    other.sessions.push_back(AgentSession{AgentSource::opencode, "b"});
+    other.sessions.push_back(AgentSession {AgentSource::opencode, "b"});
 
     batch.append(other);
 
-    EXPECT_EQ(batch.warnings, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(batch.warnings, (std::vector<std::string> {"first", "second", "third"}));
     ASSERT_EQ(batch.sessions.size(), 2u);
     EXPECT_EQ(batch.sessions[1].id, "b");
     EXPECT_EQ(batch.antigravityProjects.at("k"), "New");

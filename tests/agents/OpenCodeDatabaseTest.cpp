@@ -1,8 +1,8 @@
 #include "agents/OpenCodeDatabase.h"
 
-#include "text/StoreError.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
 

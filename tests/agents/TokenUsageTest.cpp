@@ -1,9 +1,12 @@
-#include "text/JsonError.h"
 #include "agents/TokenUsage.h"
 
+#include "text/JsonError.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+
 #include <simdjson.h>
+
+#include <nlohmann/json.hpp>
 
 namespace orvane {
 namespace {
@@ -40,18 +43,18 @@ TEST(TokenUsageTest, ReadsOnlyNumbersAndClamps)
 
 TEST(TokenUsageTest, DeltaDetectsResetsByInputAndOutputOnly)
 {
-    const TokenUsage newer{120, 10, 40, 5};
-    EXPECT_EQ(newer.delta({100, 30, 40, 9}), (TokenUsage{20, 0, 0, 0}));
+    const TokenUsage newer {120, 10, 40, 5};
+    EXPECT_EQ(newer.delta({100, 30, 40, 9}), (TokenUsage {20, 0, 0, 0}));
     EXPECT_FALSE(newer.delta({130, 0, 10, 0}));
     EXPECT_FALSE(newer.delta({100, 0, 41, 0}));
     // Cached and reasoning stay inside the delta's own input and output.
-    EXPECT_EQ((TokenUsage{120, 60, 50, 30}).delta({100, 0, 40, 0}), (TokenUsage{20, 20, 10, 10}));
+    EXPECT_EQ((TokenUsage {120, 60, 50, 30}).delta({100, 0, 40, 0}), (TokenUsage {20, 20, 10, 10}));
     EXPECT_EQ(newer.total(), 160);
 }
 
 TEST(TokenUsageTest, StoredFormRoundTripsInFieldOrder)
 {
-    const TokenUsage usage{1200, 800, 300, 40};
+    const TokenUsage usage {1200, 800, 300, 40};
     EXPECT_EQ(usage.stored().dump(), R"({"input":1200,"cached":800,"output":300,"reasoning":40})");
     EXPECT_EQ(TokenUsage::fromStored(nlohmann::json::parse(usage.stored().dump())), usage);
     EXPECT_THROW(TokenUsage::fromStored(nlohmann::json::parse(R"({"input":1,"cached":0,"output":2})")), JsonError);

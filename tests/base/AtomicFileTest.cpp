@@ -1,7 +1,9 @@
 #include "base/AtomicFile.h"
+
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace orvane {
@@ -17,7 +19,9 @@ TEST(AtomicFileTest, ReplacesWithThePermissionsWhateverTheUmask)
     AtomicFile::write(file, "new", 0600);
     umask(previous);
     EXPECT_EQ(testing::readFile(file), "new");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);

@@ -1,7 +1,9 @@
 #include "base/BoundedFile.h"
+
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace orvane {

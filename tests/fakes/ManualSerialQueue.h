@@ -34,8 +34,7 @@ public:
     // Runs until empty, including work queued by the work itself.
     void drain()
     {
-        while (runOne()) {
-        }
+        while (runOne()) { }
     }
 
     std::deque<std::function<void()>> pending;

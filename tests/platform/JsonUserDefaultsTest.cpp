@@ -1,5 +1,6 @@
-#include "fakes/FakePaths.h"
 #include "platform/linux/JsonUserDefaults.h"
+
+#include "fakes/FakePaths.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

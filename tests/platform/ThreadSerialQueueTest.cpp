@@ -1,7 +1,8 @@
 #include "platform/linux/ThreadSerialQueue.h"
 
-#include <future>
 #include <gtest/gtest.h>
+
+#include <future>
 #include <vector>
 
 namespace orvane {

@@ -1,6 +1,7 @@
 #include "platform/linux/XdgPaths.h"
 
 #include <gtest/gtest.h>
+
 #include <map>
 
 namespace orvane {

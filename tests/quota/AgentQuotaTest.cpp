@@ -1,8 +1,8 @@
 #include "quota/AgentQuota.h"
 
-#include "text/JsonError.h"
 #include "fakes/FakePaths.h"
 #include "support/TemporaryFolder.h"
+#include "text/JsonError.h"
 
 #include <gtest/gtest.h>
 

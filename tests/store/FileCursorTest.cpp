@@ -1,5 +1,6 @@
-#include "text/JsonError.h"
 #include "store/FileCursor.h"
+
+#include "text/JsonError.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(FileCursorTest, RoundTripsEveryField)
     cursor.model = "gpt-5";
     cursor.session = "019a";
     cursor.turn = "t1";
-    cursor.previous = TokenUsage{10, 5, 3, 1};
+    cursor.previous = TokenUsage {10, 5, 3, 1};
     cursor.generationStart = 1.5;
     cursor.generationEnd = 2.25;
     cursor.running = false;
@@ -40,7 +41,8 @@ TEST(FileCursorTest, RoundTripsEveryField)
 
 TEST(FileCursorTest, RequiresTheSixTextAndOffsetMembers)
 {
-    EXPECT_NO_THROW(FileCursor::decoded(R"({"offset":3,"identity":"","project":"p","model":"m","session":"","turn":""})"));
+    EXPECT_NO_THROW(
+        FileCursor::decoded(R"({"offset":3,"identity":"","project":"p","model":"m","session":"","turn":""})"));
     for (const char* broken : {
              R"({"identity":"","project":"p","model":"m","session":"","turn":""})",
              R"({"offset":3,"project":"p","model":"m","session":"","turn":""})",

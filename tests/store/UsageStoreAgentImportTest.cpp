@@ -1,7 +1,7 @@
-#include "text/StoreError.h"
 #include "store/UsageStore.h"
 #include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "text/StoreError.h"
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
 

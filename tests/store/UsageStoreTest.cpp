@@ -1,8 +1,10 @@
-#include "text/StoreError.h"
 #include "store/UsageStore.h"
+
 #include "support/TemporaryFolder.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 namespace orvane {
@@ -47,7 +49,7 @@ TEST(UsageStoreTest, DefaultDatabaseTakesTheFormerCacheOverOnce)
 
     EXPECT_EQ(database, support / "orvane" / "usage-v2.sqlite");
     EXPECT_EQ(marker(database), "kept");
-    EXPECT_EQ(listing(support / "orvane"), std::vector<std::string>{"usage-v2.sqlite"});
+    EXPECT_EQ(listing(support / "orvane"), std::vector<std::string> {"usage-v2.sqlite"});
     EXPECT_EQ(testing::readFile(former), formerBytes);
 
     // Now both exist: neither is touched.
@@ -123,12 +125,13 @@ TEST(UsageStoreTest, ReopeningKeepsRowsAndLoadsOnlyValidCursors)
     const auto database = folder / "nested" / "cache.sqlite";
     {
         UsageStore store("/root", database);
-        store.execute("INSERT INTO files VALUES (?,?)", {std::string("/good.jsonl"), FileCursor{}.encoded()});
+        store.execute("INSERT INTO files VALUES (?,?)", {std::string("/good.jsonl"), FileCursor {}.encoded()});
         store.execute("INSERT INTO files VALUES (?,?)", {std::string("/bad.jsonl"), std::string("{broken")});
     }
     UsageStore store("/root", database);
     std::int64_t files = 0;
-    store.rows("SELECT count(*) FROM files", {}, [&](sqlite3_stmt* statement) { files = sqlite3_column_int64(statement, 0); });
+    store.rows("SELECT count(*) FROM files", {},
+               [&](sqlite3_stmt* statement) { files = sqlite3_column_int64(statement, 0); });
     EXPECT_EQ(files, 2);
     std::string mode;
     store.rows("PRAGMA journal_mode", {}, [&](sqlite3_stmt* statement) { mode = UsageStore::string(statement, 0); });
@@ -140,8 +143,9 @@ TEST(UsageStoreTest, BindsOnlyTextIntegersAndDoubles)
     TemporaryFolder folder;
     UsageStore store("/root", folder / "cache.sqlite");
     store.execute("CREATE TABLE probe(a,b,c,d,e,f)");
-    store.execute("INSERT INTO probe VALUES (?,?,?,?,?,?)",
-                  {std::string("text"), std::int64_t{5}, 1.5, true, std::optional<double>(), std::optional<double>(2.5)});
+    store.execute(
+        "INSERT INTO probe VALUES (?,?,?,?,?,?)",
+        {std::string("text"), std::int64_t {5}, 1.5, true, std::optional<double>(), std::optional<double>(2.5)});
     store.rows("SELECT typeof(a),typeof(b),typeof(c),typeof(d),typeof(e),f,b,c,a FROM probe", {},
                [](sqlite3_stmt* statement) {
                    EXPECT_EQ(UsageStore::string(statement, 0), "text");
@@ -185,7 +189,8 @@ TEST(UsageStoreTest, ReadOnlyStoreSeesWritesAndCannotWrite)
     UsageStore reader("/root", database, true);
     writer.execute("INSERT INTO agent_projects VALUES ('p','Shop')");
     std::string name;
-    reader.rows("SELECT name FROM agent_projects", {}, [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+    reader.rows("SELECT name FROM agent_projects", {},
+                [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
     EXPECT_EQ(name, "Shop");
     EXPECT_THROW(reader.execute("DELETE FROM agent_projects"), StoreError);
 }

@@ -1,9 +1,10 @@
 #include "support/TemporaryFolder.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string>
 
 namespace orvane::testing {

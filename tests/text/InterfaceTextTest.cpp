@@ -1,10 +1,10 @@
 #include "text/InterfaceText.h"
 
-#include "text/StoreError.h"
 #include "model/AppStrings.h"
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
+#include "text/StoreError.h"
 
 #include <gtest/gtest.h>
 
