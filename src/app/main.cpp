@@ -1,4 +1,4 @@
-#include "app/ApplicationMode.h"
+#include "app/qt/ApplicationMode.h"
 #include "app/OrvaneMain.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"

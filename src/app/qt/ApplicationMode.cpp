@@ -1,4 +1,4 @@
-#include "app/ApplicationMode.h"
+#include "app/qt/ApplicationMode.h"
 
 #include "app/NotBuiltYet.h"
 
