@@ -1,0 +1,317 @@
+#include "app/qt/AppDelegate.h"
+
+#include "app/PanelOrigin.h"
+#include "app/QuotaRows.h"
+#include "app/qt/MenuBuilder.h"
+#include "app/qt/StatusIcon.h"
+#include "model/MeterModel.h"
+#include "platform/LoginItems.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace orvane {
+namespace {
+
+constexpr int panelWidth = 280;
+constexpr int panelHeight = 340;
+constexpr double shadowThreshold = 0.01;
+
+QString qtText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Panel origins are bottom-left based screen points, y up; Qt places windows by their top left, y down.
+QPoint topLeft(ScreenPoint origin, int height)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const int screenHeight = primary ? primary->geometry().height() : 0;
+    return {static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(screenHeight - origin.y - height))};
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(std::shared_ptr<MeterModel> model, Services services)
+    : model(std::move(model))
+    , services(std::move(services))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete panel;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const AppStrings strings = model->strings();
+    statusItem = new QSystemTrayIcon(StatusIcon::barChart(), this);
+    statusItem->setToolTip(qtText(strings.text(InterfaceText::statusTooltip)));
+
+    // No taskbar entry and no focus: a frameless tool window until the glass panel takes over.
+    panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    panel->setWindowTitle(QStringLiteral("orvane"));
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, !*model->followsWindow);
+    panel->resize(panelWidth, panelHeight);
+    panel->move(topLeft({100, 100}, panelHeight));
+    if (const auto saved = services.defaults.string(std::string(PanelOrigin::key))) {
+        panel->move(topLeft(PanelOrigin::parse(*saved), panelHeight));
+    }
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = makeMenu();
+        menu->exec(panel->mapToGlobal(at));
+        menu->deleteLater();
+    });
+
+    model->onChange = [weak = QPointer<AppDelegate>(this)] {
+        if (weak) {
+            weak->modelChanged();
+        }
+    };
+    model->onAppearanceChange = [weak = QPointer<AppDelegate>(this)] {
+        if (weak) {
+            weak->applySurface();
+        }
+    };
+    services.quotas->onUpdate = [weak = QPointer<AppDelegate>(this)] {
+        if (weak && weak->openUsageMenu) {
+            weak->updateQuotaRows(*weak->openUsageMenu);
+        }
+    };
+
+    applySurface();
+    updateMenu();
+    followerRefreshSize();
+    services.quotas->refresh();
+    model->refresh();
+    model->refreshHostAppearance();
+
+    // Qt timers keep firing while a menu is open or the panel is dragged: one event loop serves all.
+    connect(&viewTimer, &QTimer::timeout, this, [this] {
+        model->followViewedThread(false);
+        model->refreshHostAppearance();
+    });
+    viewTimer.start(1000);
+    connect(&usageTimer, &QTimer::timeout, this, [this] { model->refresh(); });
+    usageTimer.start(2000);
+
+    statusItem->show();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            followerUpdate();
+            followerRefreshSize();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::applySurface()
+{
+    if (!panel) {
+        return;
+    }
+    panel->setWindowTitle(QStringLiteral("orvane"));
+    // Read by the glass backdrop: a shadow only where there is a background to cast it.
+    panel->setProperty("hasShadow", *model->backgroundOpacity > shadowThreshold);
+    // None follows the system's look.
+    panel->setProperty("hostAppearance",
+                       model->hostAppearance->has_value() ? QVariant(static_cast<int>(**model->hostAppearance))
+                                                          : QVariant());
+}
+
+void AppDelegate::updateMenu()
+{
+    if (!statusItem) {
+        return;
+    }
+    statusItem->setToolTip(qtText(model->strings().text(InterfaceText::statusTooltip)));
+    // An open menu is never swapped under the user; the next change after it closes rebuilds it.
+    if (openUsageMenu) {
+        return;
+    }
+    QMenu* previous = statusItem->contextMenu();
+    statusItem->setContextMenu(makeMenu());
+    if (previous) {
+        // The old menu may be emitting the signal that led here.
+        previous->deleteLater();
+    }
+}
+
+QMenu* AppDelegate::makeMenu()
+{
+    QMenu* menu
+        = MenuBuilder::build(StatusMenu::rows(*model, menuInputs()), this,
+                             [this](MenuAction action, const QVariant& represented) { perform(action, represented); });
+    updateQuotaRows(*menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuDidClose(menu); });
+    return menu;
+}
+
+StatusMenu::Inputs AppDelegate::menuInputs() const
+{
+    StatusMenu::Inputs inputs;
+    inputs.attachmentTargets = attachmentTargets();
+    inputs.loginStatus = services.loginItems.status();
+    inputs.installed = LoginItem::isInstalled(services.executable, services.home);
+    return inputs;
+}
+
+void AppDelegate::updateQuotaRows(QMenu& menu) const
+{
+    const AppStrings strings = model->strings();
+    for (std::size_t index = 0; index < QuotaRows::quotaSources.size(); ++index) {
+        if (QAction* row = MenuBuilder::tagged(menu, QuotaRows::quotaMenuTag + static_cast<int>(index))) {
+            row->setText(qtText(services.quotas->title(index, strings)));
+        }
+    }
+}
+
+void AppDelegate::menuWillOpen(QMenu* menu)
+{
+    openUsageMenu = menu;
+    services.quotas->refresh();
+    updateQuotaRows(*menu);
+}
+
+void AppDelegate::menuDidClose(QMenu* menu)
+{
+    if (openUsageMenu == menu) {
+        openUsageMenu = nullptr;
+    }
+}
+
+void AppDelegate::modelChanged()
+{
+    applySurface();
+    updateMenu();
+    QMetaObject::invokeMethod(
+        this, [this] { followerRefreshSize(); }, Qt::QueuedConnection);
+}
+
+bool AppDelegate::windowShouldClose()
+{
+    model->showPanel = false;
+    followerUpdate();
+    updateMenu();
+    return false;
+}
+
+void AppDelegate::perform(MenuAction action, const QVariant& represented)
+{
+    const bool isText = represented.typeId() == QMetaType::QString;
+    const auto text = [&] { return represented.toString().toStdString(); };
+    switch (action) {
+    case MenuAction::none:
+        return;
+    case MenuAction::selectLanguage:
+        if (const auto language = isText ? InterfaceLanguages::fromRawValue(text()) : std::nullopt) {
+            model->chooseLanguage(*language);
+        }
+        return;
+    case MenuAction::selectSession:
+        model->chooseSession(isText ? std::optional(text()) : std::nullopt);
+        return;
+    case MenuAction::selectProject:
+        model->chooseProject(isText ? std::optional(text()) : std::nullopt);
+        return;
+    case MenuAction::attachWindow:
+        if (represented.typeId() == QMetaType::UInt) {
+            attach(represented.toUInt());
+        }
+        return;
+    case MenuAction::togglePanel:
+        togglePanel();
+        return;
+    case MenuAction::toggleFollow:
+        model->toggleFollow();
+        return;
+    case MenuAction::toggleVisibility:
+        model->toggleVisibility();
+        return;
+    case MenuAction::toggleTodayPeakSpeed:
+        model->toggleTodayPeakSpeed();
+        return;
+    case MenuAction::toggleLaunchAtLogin:
+        toggleLaunchAtLogin();
+        return;
+    case MenuAction::openLoginItemsSettings:
+        services.loginItems.openSettings();
+        return;
+    case MenuAction::showOpacity:
+        showOpacity();
+        return;
+    case MenuAction::quit:
+        quit();
+        return;
+    }
+}
+
+void AppDelegate::togglePanel()
+{
+    model->showPanel = !*model->showPanel;
+    updateMenu();
+    followerUpdate();
+}
+
+void AppDelegate::showOpacity()
+{
+    model->showPanel = true;
+    followerUpdate();
+    model->showingOpacity = true;
+}
+
+void AppDelegate::toggleLaunchAtLogin()
+{
+    const auto alert
+        = LoginItem::toggle(services.loginItems, LoginItem::isInstalled(services.executable, services.home));
+    updateMenu();
+    if (alert) {
+        showLoginItemAlert(model->strings().text(alert->message), alert->detail);
+    }
+}
+
+void AppDelegate::showLoginItemAlert(const std::string& message, const std::string& detail)
+{
+    QMessageBox alert;
+    alert.setWindowTitle(QStringLiteral("orvane"));
+    alert.setText(qtText(message));
+    alert.setInformativeText(qtText(detail));
+    alert.addButton(qtText(model->strings().text(InterfaceText::dismiss)), QMessageBox::AcceptRole);
+    alert.raise();
+    alert.activateWindow();
+    alert.exec();
+}
+
+void AppDelegate::quit()
+{
+    QApplication::quit();
+}
+
+void AppDelegate::followerUpdate()
+{
+    if (panel) {
+        panel->setVisible(*model->showPanel);
+    }
+}
+
+void AppDelegate::followerRefreshSize() { }
+
+std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
+{
+    return {};
+}
+
+void AppDelegate::attach(std::uint32_t) { }
+
+} // namespace orvane

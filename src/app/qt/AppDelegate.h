@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/LoginItem.h"
+#include "app/MenuRow.h"
+#include "app/StatusMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QVariant;
+class QWidget;
+
+namespace orvane {
+
+class LoginItems;
+class MeterModel;
+class QuotaRows;
+class UserDefaults;
+
+// The application's delegate: the tray item and its menu, the panel, the two timers, the quota
+// rows and launch at login. Lives for the whole run; main thread only.
+class AppDelegate final : public QObject
+{
+public:
+    struct Services
+    {
+        UserDefaults& defaults;
+        LoginItems& loginItems;
+        std::shared_ptr<QuotaRows> quotas;
+        // The running executable and the home folder decide whether this copy is installed.
+        std::filesystem::path executable;
+        std::filesystem::path home;
+    };
+
+    AppDelegate(std::shared_ptr<MeterModel> model, Services services);
+    ~AppDelegate() override;
+
+    // The launch sequence: tray item, panel, callbacks, first refreshes, timers.
+    void applicationDidFinishLaunching();
+
+    void applySurface();
+    // Refreshes the tray item's texts and, unless a menu is open, replaces its menu.
+    void updateMenu();
+    // The status menu, afresh from the model; the caller owns it.
+    QMenu* makeMenu();
+    // Rewrites the three quota rows of this menu.
+    void updateQuotaRows(QMenu& menu) const;
+
+    // Closing the panel only hides it.
+    bool windowShouldClose();
+
+    // Menu actions.
+    void perform(MenuAction action, const QVariant& represented);
+    void togglePanel();
+    void showOpacity();
+    void toggleLaunchAtLogin();
+    void quit();
+
+    const std::shared_ptr<MeterModel> model;
+    QWidget* panel = nullptr;
+    QSystemTrayIcon* statusItem = nullptr;
+    QTimer usageTimer;
+    QTimer viewTimer;
+
+private:
+    void menuWillOpen(QMenu* menu);
+    void menuDidClose(QMenu* menu);
+    void modelChanged();
+    void showLoginItemAlert(const std::string& message, const std::string& detail);
+    StatusMenu::Inputs menuInputs() const;
+
+    // What the window follower does once it drives the panel: for now the panel shows or hides by
+    // the model and keeps its place.
+    void followerUpdate();
+    void followerRefreshSize();
+    std::vector<StatusMenu::Target> attachmentTargets() const;
+    void attach(std::uint32_t window);
+
+    Services services;
+    QPointer<QMenu> openUsageMenu;
+};
+
+} // namespace orvane
