@@ -10,7 +10,8 @@ packages=(
     libicu-dev libssl-dev uuid-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable
     libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev
-    qt6-base-dev
+    qt6-base-dev qt6-qpa-plugins
+    xvfb openbox trayer xdotool imagemagick xterm x11-utils
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3
 )

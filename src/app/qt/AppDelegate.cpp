@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -55,6 +56,12 @@ void AppDelegate::applicationDidFinishLaunching()
     const AppStrings strings = model->strings();
     statusItem = new QSystemTrayIcon(StatusIcon::barChart(), this);
     statusItem->setToolTip(qtText(strings.text(InterfaceText::statusTooltip)));
+    // A click opens the menu, as a right-click does: the item has nothing else to offer.
+    connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && statusItem->contextMenu()) {
+            statusItem->contextMenu()->popup(QCursor::pos());
+        }
+    });
 
     // No taskbar entry and no focus: a frameless tool window until the glass panel takes over.
     panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);

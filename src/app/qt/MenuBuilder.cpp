@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
@@ -25,6 +26,38 @@ QIcon partlyCheckedMark()
     painter.drawLine(QPointF(4, 8), QPointF(12, 8));
     return QIcon(pixmap);
 }
+
+// WORKAROUND: Qt only honours a menu action's shortcut when the menu hangs in a menu bar, so a
+// popup menu matches its own key equivalents (Ctrl+Q while the tray menu is open).
+class KeyEquivalents final : public QObject
+{
+public:
+    explicit KeyEquivalents(QMenu* menu)
+        : QObject(menu)
+        , menu(menu)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : menu->actions()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
+                menu->hide();
+                action->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenu* menu;
+};
 
 void fill(QMenu& menu, const std::vector<MenuRow>& rows, QObject* context, const MenuBuilder::Handler& handler)
 {
@@ -72,6 +105,7 @@ QMenu* MenuBuilder::build(const std::vector<MenuRow>& rows, QObject* context, co
 {
     auto* menu = new QMenu;
     fill(*menu, rows, context, handler);
+    menu->installEventFilter(new KeyEquivalents(menu));
     return menu;
 }
 
