@@ -137,6 +137,13 @@ std::optional<AtspiRole> AtspiElement::role() const
     return knownRole;
 }
 
+bool AtspiElement::answers() const
+{
+    GErrorHolder error;
+    atspi_accessible_get_role(accessible, error.out());
+    return !error;
+}
+
 std::optional<std::vector<AccessibilityElementRef>> AtspiElement::children(bool windowsOnly) const
 {
     GErrorHolder error;
@@ -165,7 +172,13 @@ std::optional<std::vector<AccessibilityElementRef>> AtspiElement::children(bool 
 std::optional<std::string> AtspiElement::title() const
 {
     GErrorHolder error;
-    return adopted(atspi_accessible_get_name(accessible, error.out()));
+    auto name = adopted(atspi_accessible_get_name(accessible, error.out()));
+    // A read that fails or times out hands out an empty name without an error, so an empty name
+    // counts only from an application that still answers.
+    if (error || !name || (name->empty() && !answers())) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 // Web engines give a document's address as its "DocURL" attribute.

@@ -41,6 +41,7 @@ private:
     mutable std::optional<AtspiRole> knownRole;
 
     std::optional<AtspiRole> role() const;
+    bool answers() const;
     std::optional<std::vector<AccessibilityElementRef>> children(bool windowsOnly) const;
     std::optional<std::string> title() const;
     std::optional<std::string> address() const;
