@@ -123,6 +123,8 @@ std::vector<AccessibilityElementRef> everyElement(const AccessibilityElementRef&
 
 TEST_F(AtspiAccessibilityTest, ReadsTheWindowTitleAndSelectedRowOfAnApplication)
 {
+    // The library connects here, before the probe starts: an application that registers later
+    // must still be found.
     EXPECT_TRUE(accessibility.isProcessTrusted());
     const auto probe = startProbe();
     const auto application = waitForWindows(probe->pid());
