@@ -181,20 +181,26 @@ std::optional<std::string> AtspiElement::title() const
     return name;
 }
 
-// Web engines give a document's address as its "DocURL" attribute.
+// Web engines name a document's address differently: "DocURL" in some, "URI" in others.
 std::optional<std::string> AtspiElement::address() const
 {
     const GObjectPointer<AtspiDocument> document(atspi_accessible_get_document_iface(accessible));
     if (!document) {
         return std::nullopt;
     }
-    gchar attributeName[] = "DocURL";
-    GErrorHolder error;
-    auto value = adopted(atspi_document_get_document_attribute_value(document.get(), attributeName, error.out()));
-    if (error || !value || value->empty()) {
-        return std::nullopt;
+    for (const char* name : {"DocURL", "URI"}) {
+        std::string attributeName(name);
+        GErrorHolder error;
+        auto value
+            = adopted(atspi_document_get_document_attribute_value(document.get(), attributeName.data(), error.out()));
+        if (error) {
+            return std::nullopt;
+        }
+        if (value && !value->empty()) {
+            return value;
+        }
     }
-    return value;
+    return std::nullopt;
 }
 
 std::optional<bool> AtspiElement::selected() const
