@@ -1,5 +1,6 @@
 #include "platform/x11/LinuxDesktopSettings.h"
 
+#include "platform/dbus/SessionBus.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/WaitingMainQueue.h"
 #include "support/XSettingsOwner.h"
@@ -69,13 +70,20 @@ TEST_F(LinuxDesktopSettingsTest, ThePortalDecidesWhileItStatesAPreference)
     ASSERT_TRUE(noticed(1));
     EXPECT_TRUE(settings->darkAppearance());
 
-    // A setting we do not follow changes nothing and sends no notice before the next real one.
+    // Neither a setting we do not follow nor a change announced by someone else than the portal
+    // changes anything or sends a notice before the next real one.
     portal.change("org.gnome.desktop.interface", "gtk-theme", g_variant_new_string("Other"));
+    const auto impostor = connectSessionBus(processVariable);
+    g_dbus_connection_emit_signal(
+        impostor.get(), nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged",
+        g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(2)), nullptr);
+    g_dbus_connection_flush_sync(impostor.get(), nullptr, nullptr);
     portal.change("org.gnome.desktop.interface", "enable-animations", g_variant_new_boolean(false));
     ASSERT_TRUE(noticed(2));
     EXPECT_TRUE(settings->reduceMotion());
     mainQueue.runUntil([] { return false; }, 0.3);
     EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(settings->darkAppearance());
 
     // No preference: the settings daemon's theme counts again.
     portal.change("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(2));
