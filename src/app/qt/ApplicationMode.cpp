@@ -2,10 +2,12 @@
 
 #include "app/QuotaRows.h"
 #include "app/qt/AppDelegate.h"
+#include "app/qt/DesktopServices.h"
 #include "base/Environment.h"
 #include "base/WallClock.h"
 #include "model/MeterModel.h"
 #include "platform/Accessibility.h"
+#include "platform/DesktopSettings.h"
 #include "platform/WindowList.h"
 #include "platform/linux/FreeTypeFonts.h"
 #include "platform/linux/InotifyFileWatch.h"
@@ -26,19 +28,12 @@
 namespace orvane {
 namespace {
 
-// Until the X11 window list and the AT-SPI reader are wired in: no host windows, no trust.
+// Until the X11 window list is wired in: no host windows.
 class NoWindows final : public WindowList
 {
 public:
     std::vector<WindowInfo> windows(bool) const override { return {}; }
     std::optional<WindowInfo> window(std::uint32_t) const override { return std::nullopt; }
-};
-
-class NoAccessibility final : public Accessibility
-{
-public:
-    bool isProcessTrusted() const override { return false; }
-    AccessibilityElementRef application(std::int32_t) const override { return nullptr; }
 };
 
 // Qt's X11 plugin aborts the process when it finds no display; asking first gives a plain message.
@@ -83,12 +78,12 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
 
     const XdgPaths paths;
     JsonUserDefaults defaults(paths, "orvane");
-    LinuxWorkspace workspace;
+    QtMainQueue mainQueue;
+    const DesktopServices desktop(mainQueue);
+    LinuxWorkspace workspace(processVariable, "/proc", desktop.settings);
     const NoWindows windowList;
-    const NoAccessibility accessibility;
     InotifyFileWatch fileWatch;
     const FreeTypeFonts fonts;
-    QtMainQueue mainQueue;
     const auto executable = runningExecutable();
 
     MeterServices services;
@@ -98,7 +93,7 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     services.mainQueue = &mainQueue;
     services.workspace = &workspace;
     services.windowList = &windowList;
-    services.accessibility = &accessibility;
+    services.accessibility = desktop.accessibility.get();
     services.paths = &paths;
     services.defaults = &defaults;
     services.fileWatch = &fileWatch;
@@ -108,6 +103,12 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     services.uptime = uptime;
     services.environment = processVariable;
     const auto model = MeterModel::create(codexHome, database, std::move(services), &defaults);
+    // A switch of the desktop's look reaches a panel that follows the system at once.
+    desktop.settings->setChangeHandler([weak = std::weak_ptr<MeterModel>(model)] {
+        if (const auto alive = weak.lock()) {
+            alive->refreshHostAppearance();
+        }
+    });
 
     ThreadSerialQueue quotaQueue("orvane.quota", SerialQueue::Priority::utility);
     QuotaRows::Readers readers;
