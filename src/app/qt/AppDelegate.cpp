@@ -46,10 +46,7 @@ AppDelegate::AppDelegate(std::shared_ptr<MeterModel> model, Services services)
 {
 }
 
-AppDelegate::~AppDelegate()
-{
-    delete panel;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -64,7 +61,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     // No taskbar entry and no focus: a frameless tool window until the glass panel takes over.
-    panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel->setWindowTitle(QStringLiteral("orvane"));
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setWindowFlag(Qt::WindowStaysOnTopHint, !*model->followsWindow);
@@ -74,7 +71,7 @@ void AppDelegate::applicationDidFinishLaunching()
         panel->move(topLeft(PanelOrigin::parse(*saved), panelHeight));
     }
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(panel.get(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = makeMenu();
         menu->exec(panel->mapToGlobal(at));
         menu->deleteLater();
@@ -146,8 +143,9 @@ void AppDelegate::updateMenu()
     if (openUsageMenu) {
         return;
     }
-    QMenu* previous = statusItem->contextMenu();
-    statusItem->setContextMenu(makeMenu());
+    QMenu* previous = statusMenu.release();
+    statusMenu.reset(makeMenu());
+    statusItem->setContextMenu(statusMenu.get());
     if (previous) {
         // The old menu may be emitting the signal that led here.
         previous->deleteLater();

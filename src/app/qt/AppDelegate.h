@@ -4,16 +4,16 @@
 #include "app/MenuRow.h"
 #include "app/StatusMenu.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <memory>
 
-class QMenu;
 class QSystemTrayIcon;
 class QVariant;
-class QWidget;
 
 namespace orvane {
 
@@ -62,7 +62,8 @@ public:
     void quit();
 
     const std::shared_ptr<MeterModel> model;
-    QWidget* panel = nullptr;
+    // Top-level windows have no parent to own them.
+    std::unique_ptr<QWidget> panel;
     QSystemTrayIcon* statusItem = nullptr;
     QTimer usageTimer;
     QTimer viewTimer;
@@ -82,6 +83,8 @@ private:
     void attach(std::uint32_t window);
 
     Services services;
+    // The tray item's menu; the tray does not own it.
+    std::unique_ptr<QMenu> statusMenu;
     QPointer<QMenu> openUsageMenu;
 };
 
