@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <simdjson.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,11 +113,6 @@ public:
     {
         eventKey.reserve(256);
     }
-    ~CodexReading()
-    {
-        sqlite3_finalize(usageInsert);
-        sqlite3_finalize(threadInsert);
-    }
     CodexReading(const CodexReading&) = delete;
     CodexReading& operator=(const CodexReading&) = delete;
 
@@ -133,13 +127,13 @@ private:
     UsageStore& store;
     simdjson::dom::parser parser;
     std::string eventKey;
-    sqlite3_stmt* usageInsert = nullptr;
-    sqlite3_stmt* threadInsert = nullptr;
+    SqliteStatement usageInsert;
+    SqliteStatement threadInsert;
 
     void tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when, FileCursor& state);
     void insertUsage(double when, const TokenUsage& usage, std::optional<double> speed, bool reset,
                      const FileCursor& state);
-    void step(sqlite3_stmt* statement);
+    static void step(SqliteStatement& statement);
 };
 
 // Parses the line where it lies: CodexLineBuffer leaves the padding the parser reads past the end.
@@ -295,48 +289,44 @@ void UsageStore::CodexReading::tokenCount(const simdjson::dom::object& payload, 
 void UsageStore::CodexReading::insertUsage(double when, const TokenUsage& usage, std::optional<double> speed,
                                            bool reset, const FileCursor& state)
 {
-    const auto bindText = [](sqlite3_stmt* statement, int index, std::string_view value) {
-        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    };
-    if (usageInsert == nullptr) {
+    if (!usageInsert.prepared()) {
         usageInsert = store.prepare(usageInsertSql);
     }
-    if (threadInsert == nullptr) {
+    if (!threadInsert.prepared()) {
         threadInsert = store.prepare(threadInsertSql);
     }
-    bindText(usageInsert, 1, eventKey);
-    sqlite3_bind_double(usageInsert, 2, when);
-    bindText(usageInsert, 3, state.project);
-    bindText(usageInsert, 4, state.model);
-    sqlite3_bind_int64(usageInsert, 5, usage.input);
-    sqlite3_bind_int64(usageInsert, 6, usage.cached);
-    sqlite3_bind_int64(usageInsert, 7, usage.output);
-    sqlite3_bind_int64(usageInsert, 8, usage.reasoning);
+    usageInsert.bindTextInPlace(1, eventKey);
+    usageInsert.bindReal(2, when);
+    usageInsert.bindTextInPlace(3, state.project);
+    usageInsert.bindTextInPlace(4, state.model);
+    usageInsert.bindInteger(5, usage.input);
+    usageInsert.bindInteger(6, usage.cached);
+    usageInsert.bindInteger(7, usage.output);
+    usageInsert.bindInteger(8, usage.reasoning);
     if (speed) {
-        sqlite3_bind_double(usageInsert, 9, *speed);
+        usageInsert.bindReal(9, *speed);
     } else {
-        sqlite3_bind_null(usageInsert, 9);
+        usageInsert.bindNull(9);
     }
-    sqlite3_bind_int64(usageInsert, 10, reset ? 1 : 0);
-    bindText(usageInsert, 11, state.session);
+    usageInsert.bindInteger(10, reset ? 1 : 0);
+    usageInsert.bindTextInPlace(11, state.session);
     step(usageInsert);
 
     // Linked even when the row already existed under another session (a forked or resumed log
     // repeats its parent's lines), so the row counts for this thread too.
-    bindText(threadInsert, 1, state.session);
-    bindText(threadInsert, 2, eventKey);
+    threadInsert.bindTextInPlace(1, state.session);
+    threadInsert.bindTextInPlace(2, eventKey);
     step(threadInsert);
 }
 
-void UsageStore::CodexReading::step(sqlite3_stmt* statement)
+void UsageStore::CodexReading::step(SqliteStatement& statement)
 {
-    const int result = sqlite3_step(statement);
-    if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        const StoreError error(sqlite3_errmsg(store.db));
-        sqlite3_reset(statement);
+    if (statement.step() == SqliteStatement::Step::failed) {
+        const StoreError error(statement.errorMessage());
+        statement.reset();
         throw error;
     }
-    sqlite3_reset(statement);
+    statement.reset();
 }
 
 void UsageStore::synchronize()
