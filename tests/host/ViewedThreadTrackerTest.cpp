@@ -5,10 +5,9 @@
 #include "platform/linux/InotifyFileWatch.h"
 #include "platform/linux/ThreadSerialQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -46,14 +45,7 @@ void append(const std::filesystem::path& file, const std::string& text)
 
 void runSql(const std::filesystem::path& database, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string error = message == nullptr ? "" : message;
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(status, SQLITE_OK) << error;
+    testing::TestDatabase(database).execute(sql);
 }
 
 // A Codex home and the app's log folder, with a tracker on a clock the test moves by hand.
