@@ -224,7 +224,7 @@ void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional
     struct stat status
     {
     };
-    if (fstat(descriptor.value, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -245,7 +245,7 @@ void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional
         start = size - window;
         dropFirst = true;
     }
-    const auto data = readAt(descriptor.value, start, std::min(window, size - start));
+    const auto data = readAt(descriptor.get(), start, std::min(window, size - start));
     const auto lastNewline = data.rfind('\n');
     if (lastNewline == std::string::npos) {
         // An unfinished line waits for the rest; nothing is marked as read.

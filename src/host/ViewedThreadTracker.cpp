@@ -1,6 +1,7 @@
 #include "host/ViewedThreadTracker.h"
 
 #include "agents/UuidText.h"
+#include "base/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,12 +150,11 @@ void ViewedThreadTracker::readLog(const std::filesystem::path& file)
     if (start >= size) {
         return;
     }
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    const FileDescriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.valid()) {
         return;
     }
-    const std::uint64_t consumed = readLines(descriptor, start);
-    close(descriptor);
+    const std::uint64_t consumed = readLines(descriptor.get(), start);
     // Stored even when nothing was consumed, so a shrunken file is remembered as read from 0.
     offsets[file.native()] = start + consumed;
 }

@@ -387,7 +387,7 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
         failWithErrno();
     }
     const FileDescriptor descriptor(opened);
-    if (::lseek(descriptor.value, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
+    if (::lseek(descriptor.get(), static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
         failWithErrno();
     }
     const FileCursor starting = cursor;
@@ -395,7 +395,7 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
     try {
         reading.lines.restart(cursor.offset);
         for (;;) {
-            const ssize_t filled = ::read(descriptor.value, reading.lines.block(), CodexLineBuffer::blockSize);
+            const ssize_t filled = ::read(descriptor.get(), reading.lines.block(), CodexLineBuffer::blockSize);
             if (filled < 0 && errno == EINTR) {
                 continue;
             }
