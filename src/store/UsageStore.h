@@ -39,6 +39,8 @@ public:
               const std::function<void(const SqliteStatement&)>& body);
 
     // Codex session-log ingest
+    // Longer lines of a Codex log are skipped whole: no real line comes near it.
+    static constexpr std::size_t codexLineLimit = 1'048'576;
     // Reads what was appended to the Codex session logs under root since the last pass; a file that
     // fails becomes one entry of `warnings` and the others are still read.
     void synchronize();

@@ -1,23 +1,22 @@
 #include "agents/InternetDateTime.h"
-#include "base/FileDescriptor.h"
-#include "store/CodexLineBuffer.h"
+#include "base/FileTail.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"
 #include "text/StoreError.h"
 
-#include <fcntl.h>
 #include <simdjson.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <system_error>
 
 namespace orvane {
 namespace {
 
+// Logs are read in blocks this large; a line that fits in one is parsed where it lies.
+constexpr std::size_t blockSize = 262'144;
+constexpr std::size_t padding = 64;
+static_assert(padding >= simdjson::SIMDJSON_PADDING);
 // Lines up to this size are parsed in full; longer ones are classified from their head.
 constexpr std::size_t fullParseLimit = 65'536;
 // A generation segment shorter than this gives no speed: too short to time reliably.
@@ -74,11 +73,6 @@ void appendNumber(std::string& target, std::int64_t number)
     target.append(digits, end);
 }
 
-[[noreturn]] void failWithErrno()
-{
-    throw std::system_error(errno, std::generic_category());
-}
-
 void collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
 {
     namespace fs = std::filesystem;
@@ -116,7 +110,7 @@ public:
     CodexReading(const CodexReading&) = delete;
     CodexReading& operator=(const CodexReading&) = delete;
 
-    CodexLineBuffer lines;
+    FileTail tail {codexLineLimit, blockSize, padding};
     CodexLineHead head;
 
     bool parse(std::string_view line, simdjson::dom::object& object);
@@ -136,7 +130,7 @@ private:
     static void step(SqliteStatement& statement);
 };
 
-// Parses the line where it lies: CodexLineBuffer leaves the padding the parser reads past the end.
+// Parses the line where it lies: the tail leaves the padding the parser reads past the end.
 bool UsageStore::CodexReading::parse(std::string_view line, simdjson::dom::object& object)
 {
     return parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS;
@@ -354,62 +348,43 @@ void UsageStore::synchronize()
 
 void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading)
 {
-    struct stat attributes
-    {
-    };
-    if (::stat(file.c_str(), &attributes) != 0) {
-        failWithErrno();
-    }
-    const auto size = static_cast<std::uint64_t>(attributes.st_size);
-    char identityText[48];
-    char* identityEnd = std::to_chars(identityText, identityText + 20, attributes.st_dev).ptr;
-    *identityEnd++ = ':';
-    identityEnd = std::to_chars(identityEnd, identityText + sizeof identityText, attributes.st_ino).ptr;
-    const std::string_view identity(identityText, static_cast<std::size_t>(identityEnd - identityText));
     const std::string& path = file.native();
-
     // A cursor from before thread links existed reads the file once more so the links get written.
     const auto found = cursors.find(path);
     const FileCursor* stored
         = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
-    if (stored != nullptr && (size < stored->offset || (!stored->identity.empty() && stored->identity != identity))) {
-        stored = nullptr;
+    // Nothing appended: the common case on every refresh, decided without opening the file or copying
+    // the cursor.
+    if (stored != nullptr && !stored->identity.empty()
+        && FileTail::unchanged(file, {FileTail::Identity::parse(stored->identity), stored->offset})) {
+        return;
     }
-    // Nothing appended: the common case on every refresh, decided without copying the cursor.
-    if ((stored != nullptr ? stored->offset : 0) >= size) {
+    FileTail& tail = reading.tail;
+    if (const auto error = tail.open(file)) {
+        throw std::system_error(error);
+    }
+    if (stored != nullptr) {
+        // A cursor from before identities were stored belongs to the file that has the path now.
+        const auto identity = stored->identity.empty() ? tail.identity() : FileTail::Identity::parse(stored->identity);
+        if (!tail.resume({identity, stored->offset})) {
+            stored = nullptr;
+        }
+    }
+    if (tail.offset() >= tail.size()) {
+        tail.close();
         return;
     }
     FileCursor cursor = stored != nullptr ? *stored : FileCursor();
-    cursor.identity = identity;
+    cursor.identity = tail.identity().text();
 
-    const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) {
-        failWithErrno();
-    }
-    const FileDescriptor descriptor(opened);
-    if (::lseek(descriptor.get(), static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
-        failWithErrno();
-    }
     const FileCursor starting = cursor;
     execute("BEGIN IMMEDIATE");
     try {
-        reading.lines.restart(cursor.offset);
-        for (;;) {
-            const ssize_t filled = ::read(descriptor.get(), reading.lines.block(), CodexLineBuffer::blockSize);
-            if (filled < 0 && errno == EINTR) {
-                continue;
-            }
-            if (filled < 0) {
-                failWithErrno();
-            }
-            if (filled == 0) {
-                break;
-            }
-            reading.lines.split(static_cast<std::size_t>(filled),
-                                [&](std::string_view line) { consume(line, cursor, reading); });
+        if (const auto error = tail.read([&](std::string_view line) { consume(line, cursor, reading); })) {
+            throw std::system_error(error);
         }
         // An unfinished last line is left out: the offset stays before it until its line feed arrives.
-        cursor.offset = reading.lines.offset();
+        cursor.offset = tail.offset();
         cursor.threadUsageIndexed = true;
         execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {

@@ -1,4 +1,3 @@
-#include "store/CodexLineBuffer.h"
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
@@ -418,7 +417,7 @@ TEST_F(CodexIngestTest, LongLinesAreClassifiedFromTheirHead)
 
 TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
 {
-    const std::string huge(CodexLineBuffer::lineLimit + 1, 'x');
+    const std::string huge(UsageStore::codexLineLimit + 1, 'x');
     const std::string lines = sessionMeta("s")
         + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}, R"(,"pad":")" + huge + "\"")
         + tokenCount(2, {300, 0, 30, 0}, {100, 0, 10, 0});
