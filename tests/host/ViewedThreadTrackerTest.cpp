@@ -148,6 +148,18 @@ TEST(ViewedThreadTrackerTest, ATruncatedLogThatGrowsPastItsOldOffsetIsReadFromTh
     EXPECT_EQ(app.viewed(), threadB);
 }
 
+TEST(ViewedThreadTrackerTest, ALogReplacedByALongerOneIsReadFromItsStart)
+{
+    CodexApp app;
+    const std::string filler(300, 'x');
+    const auto file = app.log("main-4242-t0-1.log", sidebar("10:00:01", local(threadA)) + filler + "\n");
+    EXPECT_EQ(app.viewed(), threadA);
+    // Read from the old offset, the new file's route line would be missed.
+    const auto replacement = app.log("next.tmp", sidebar("10:00:02", local(threadB)) + filler + "\n" + filler + "\n");
+    std::filesystem::rename(replacement, file);
+    EXPECT_EQ(app.viewed(), threadB);
+}
+
 TEST(ViewedThreadTrackerTest, AFirstSeenLogIsReadToItsEndAcrossReadChunks)
 {
     CodexApp app;
