@@ -116,13 +116,16 @@ TEST_F(FileTailTest, AReplacedOrShrunkFileStartsOverAndAGrownOneGoesOn)
     FileTail tail(64);
     folder.write("app.log", "one\ntwo\n");
     const auto first = follow(tail, file);
+    EXPECT_TRUE(FileTail::unchanged(file, first.mark));
     append(file, "three\n");
+    EXPECT_FALSE(FileTail::unchanged(file, first.mark));
     auto reading = follow(tail, file, first.mark);
     EXPECT_EQ(reading.lines, std::vector<std::string> {"three"});
 
     // Another file moved onto the name, longer than the mark: its identity tells it apart.
     const auto replacement = folder.write("next.log", "alpha\nbeta\ngamma\ndelta\n");
     std::filesystem::rename(replacement, file);
+    EXPECT_FALSE(FileTail::unchanged(file, {reading.mark.identity, std::filesystem::file_size(file)}));
     ASSERT_FALSE(tail.open(file));
     EXPECT_FALSE(tail.resume(reading.mark));
     EXPECT_EQ(tail.offset(), 0u);
