@@ -1,6 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
 #include "base/SqliteText.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <sqlite3.h>
@@ -20,7 +21,10 @@ const char* const query = "SELECT s.id,s.directory,s.title,s.time_updated,m.id,"
                           "AND json_extract(m.data,'$.role')='assistant' "
                           "ORDER BY s.id,m.time_created";
 
-const char* const interrupted = "OpenCode 读取中断";
+StoreError failure(InterfaceText text)
+{
+    return StoreError(std::string(InterfaceTexts::chinese(text)));
+}
 
 bool busy(int result)
 {
@@ -37,7 +41,7 @@ public:
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
-            throw StoreError("OpenCode 数据库无法打开");
+            throw failure(InterfaceText::openCodeDatabaseFailed);
         }
         sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
     }
@@ -56,7 +60,7 @@ public:
         : db(db)
     {
         if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw StoreError("OpenCode 快照失败");
+            throw failure(InterfaceText::openCodeSnapshotFailed);
         }
     }
     ~ReadTransaction() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
@@ -77,7 +81,7 @@ public:
             sqlite3_finalize(statement);
             // Preparing reads the schema, so OpenCode's writer can hold us off here already; that
             // is an interrupted read, not a changed format.
-            throw StoreError(busy(result) ? interrupted : "OpenCode 数据格式有变");
+            throw failure(busy(result) ? InterfaceText::openCodeReadInterrupted : InterfaceText::openCodeFormatChanged);
         }
     }
     ~Statement() { sqlite3_finalize(statement); }
@@ -156,7 +160,7 @@ std::vector<OpenCodeDatabase::Session> OpenCodeDatabase::read(const std::filesys
         }
     }
     if (result != SQLITE_DONE) {
-        throw StoreError(interrupted);
+        throw failure(InterfaceText::openCodeReadInterrupted);
     }
     return sessions;
 }

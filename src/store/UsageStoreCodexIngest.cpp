@@ -3,6 +3,7 @@
 #include "store/CodexLineBuffer.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <fcntl.h>
@@ -358,7 +359,7 @@ void UsageStore::synchronize()
         }
     }
     if (files.empty()) {
-        warnings.emplace_back("没有找到 Codex 本地会话记录");
+        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }
 
