@@ -12,7 +12,7 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev
     qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    python3
+    python3 clang-format
 )
 
 missing=()
