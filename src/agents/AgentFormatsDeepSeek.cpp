@@ -3,6 +3,8 @@
 #include "text/InterfaceText.h"
 #include "text/Placeholders.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <string>
 
