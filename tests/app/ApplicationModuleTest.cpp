@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
 namespace orvane {
@@ -11,27 +10,14 @@ namespace {
 
 using testing::TemporaryFolder;
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
-    return output;
-}
-
 void copyInto(const std::filesystem::path& file, const std::filesystem::path& target)
 {
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(file, target);
 }
 
-// The application mode of a copy of the program in home/bin, with `module` (if any) placed at
-// `place` below home.
+// The application mode of a copy of the program in home/bin, with the module (or a file that is
+// no module) at `place` below home.
 TEST(ApplicationModuleTest, AMissingOrWrongModuleIsAClearFailure)
 {
     struct Case
@@ -67,8 +53,9 @@ TEST(ApplicationModuleTest, AMissingOrWrongModuleIsAClearFailure)
 // Anything else exported could be bound to the executable's own copy of the same code.
 TEST(ApplicationModuleTest, TheModuleExportsOnlyItsEntry)
 {
-    const auto symbols = commandOutput("nm -D --defined-only --format=just-symbols '" ORVANE_UI_MODULE "'");
-    EXPECT_EQ(symbols, std::string(applicationEntryName) + "\n");
+    const auto symbols = testing::runCommand("nm -D --defined-only --format=just-symbols '" ORVANE_UI_MODULE "'");
+    EXPECT_EQ(symbols.status, 0);
+    EXPECT_EQ(symbols.output, std::string(applicationEntryName) + "\n");
 }
 
 } // namespace

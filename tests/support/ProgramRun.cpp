@@ -20,6 +20,13 @@ ProgramOutcome runProgramAt(const std::filesystem::path& executable, const Tempo
     const std::string command = (feeder.empty() ? "" : feeder + " | ") + "env -i HOME='" + home.path().string()
         + "' PATH=/usr/bin:/bin " + variables + " '" + executable.string() + "' " + arguments + " " + input + " 2>'"
         + errorFile.string() + "'";
+    auto outcome = runCommand(command);
+    outcome.error = readFile(errorFile);
+    return outcome;
+}
+
+ProgramOutcome runCommand(const std::string& command)
+{
     ProgramOutcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -29,7 +36,6 @@ ProgramOutcome runProgramAt(const std::filesystem::path& executable, const Tempo
     }
     const int status = pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.error = readFile(errorFile);
     return outcome;
 }
 

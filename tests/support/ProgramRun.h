@@ -22,5 +22,7 @@ ProgramOutcome runProgram(const TemporaryFolder& home, const std::string& argume
 ProgramOutcome runProgramAt(const std::filesystem::path& executable, const TemporaryFolder& home,
                             const std::string& arguments, const std::string& feeder = "",
                             const std::string& variables = "");
+// A shell command's status and standard output; its standard error stays the caller's.
+ProgramOutcome runCommand(const std::string& command);
 
 } // namespace orvane::testing
