@@ -53,19 +53,19 @@ SpawnedProgram::SpawnedProgram(const std::vector<std::string>& arguments, const 
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    output = pipeEnds[0];
+    output.reset(pipeEnds[0]);
+    FileDescriptor writeEnd(pipeEnds[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     auto argumentTexts = arguments;
     auto environmentTexts = environmentWith(variables);
     auto argv = pointers(argumentTexts);
     auto envp = pointers(environmentTexts);
     const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
+    writeEnd.reset();
     if (failed != 0) {
-        close(output);
         throw std::runtime_error("cannot start " + arguments.front() + ": " + std::strerror(failed));
     }
 }
@@ -83,7 +83,6 @@ SpawnedProgram::~SpawnedProgram()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    close(output);
 }
 
 std::optional<std::string> SpawnedProgram::readLine(double seconds)
@@ -97,12 +96,12 @@ std::optional<std::string> SpawnedProgram::readLine(double seconds)
         }
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd readable {output, POLLIN, 0};
+        pollfd readable {output.get(), POLLIN, 0};
         if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
             return std::nullopt;
         }
         char chunk[256];
-        const auto count = read(output, chunk, sizeof chunk);
+        const auto count = read(output.get(), chunk, sizeof chunk);
         if (count <= 0) {
             return std::nullopt;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileDescriptor.h"
+
 #include <sys/types.h>
 
 #include <optional>
@@ -26,7 +28,7 @@ public:
 
 private:
     pid_t child = -1;
-    int output = -1;
+    FileDescriptor output;
     std::string buffered;
 };
 
