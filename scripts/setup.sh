@@ -14,7 +14,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins
     xvfb openbox trayer xdotool imagemagick xterm x11-utils
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    python3
+    python3 clang-format
 )
 
 missing=()
