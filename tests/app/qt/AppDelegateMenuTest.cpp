@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace orvane {
@@ -384,6 +388,26 @@ TEST_F(AppDelegateMenuTest, ASavedOriginPlacesThePanel)
     ASSERT_NE(screen, nullptr);
     // Saved origins count from the bottom left, y up.
     EXPECT_EQ(delegate->panel->pos(), QPoint(320, screen->geometry().height() - 200 - 340));
+}
+
+TEST_F(AppDelegateMenuTest, TurningLaunchAtLoginOnFromABuildFolderExplainsWhatToDo)
+{
+    model->chooseLanguage(InterfaceLanguage::english);
+    QString shownText;
+    QString button;
+    // The alert is modal: read it and dismiss it from inside its own loop.
+    QTimer::singleShot(0, [&] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(alert, nullptr);
+        shownText = alert->text();
+        button = alert->buttons().front()->text();
+        alert->buttons().front()->click();
+    });
+    find(*menu(), "Launch at login")->trigger();
+    EXPECT_EQ(shownText.toStdString(),
+              "Install orvane (for example with make install) before enabling launch at login");
+    EXPECT_EQ(button, QStringLiteral("OK"));
+    EXPECT_EQ(loginItems.changes, 0);
 }
 
 } // namespace
