@@ -1,0 +1,170 @@
+#include "model/MeterModel.h"
+#include "panel/qt/ChangingText.h"
+#include "panel/qt/Hairline.h"
+#include "panel/qt/MeterContent.h"
+#include "panel/qt/ModelUsageRow.h"
+#include "panel/qt/OpacitySettingsView.h"
+#include "panel/qt/PanelCard.h"
+#include "panel/qt/PanelDragHandle.h"
+#include "panel/qt/PanelText.h"
+#include "panel/qt/QuietButton.h"
+#include "panel/qt/SpeedReading.h"
+#include "panel/qt/StatusDot.h"
+#include "panel/qt/SymbolView.h"
+#include "panel/qt/TokenCount.h"
+#include "panel/qt/UsageDayButton.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t collapsedModels = 3;
+
+} // namespace
+
+void MeterContent::show(const MeterModel& model, bool showsAllModels)
+{
+    if (backgroundOpacity != *model.backgroundOpacity) {
+        backgroundOpacity = *model.backgroundOpacity;
+        update();
+    }
+    showHeader(model);
+    showSpeeds(model);
+    showTotals(model);
+    showModels(model, showsAllModels);
+}
+
+void MeterContent::showHeader(const MeterModel& model)
+{
+    const AppStrings strings = model.strings();
+    agent->setValue(model.agent->name);
+    handle->setStrings(strings);
+    const bool follows = *model.followsWindow;
+    follow->setName(follows ? "link" : "hand.draw");
+    follow->setAccessibleName(
+        QString::fromStdString(strings.text(follows ? InterfaceText::docked : InterfaceText::freePosition)));
+    StatusDot::Status status = StatusDot::Status::idle;
+    if (*model.loading) {
+        status = StatusDot::Status::loading;
+    } else if (model.snapshot->isRunning) {
+        status = StatusDot::Status::running;
+    }
+    dot->show(status, environment);
+    run->setValue(model.runtimeLabel());
+    opacity->refresh();
+    showOpacity(*model.showingOpacity);
+}
+
+void MeterContent::showOpacity(bool shown)
+{
+    if (shown == showingOpacity) {
+        return;
+    }
+    showingOpacity = shown;
+    // The header keeps its place but is invisible and inert under the opacity row.
+    headerRow->setAttribute(Qt::WA_TransparentForMouseEvents, shown);
+    headerFade->setEnabled(true);
+    if (shown) {
+        opacity->show();
+    }
+    const bool animate = environment.textAnimationsEnabled;
+    for (auto [animation, target] :
+         {std::pair {&headerAnimation, shown ? 0.0 : 1.0}, std::pair {&opacityAnimation, shown ? 1.0 : 0.0}}) {
+        animation->stop();
+        animation->setStartValue(animation->targetObject()->property("opacity"));
+        animation->setEndValue(target);
+        animation->setDuration(animate ? 160 : 0);
+        animation->start();
+    }
+}
+
+void MeterContent::showSpeeds(const MeterModel& model)
+{
+    const AppStrings strings = model.strings();
+    const UsageSnapshot& snapshot = *model.snapshot;
+    const bool loading = *model.loading;
+    if (snapshot.isRunning) {
+        speed->show(strings.text(InterfaceText::liveSpeed), snapshot.speed, loading);
+    } else {
+        speed->show(strings.text(InterfaceText::historySpeed), snapshot.historySpeed, loading);
+    }
+    lastSeen->setVisible(!snapshot.isRunning && snapshot.historySpeedTime.has_value());
+    lastSeenTitle->setValue(strings.text(InterfaceText::lastRecorded));
+    lastSeenDate->setValue(model.historyDate());
+    const bool peakShown = *model.showsTodayPeakSpeed;
+    peakRule->setVisible(peakShown);
+    peakTitle->setVisible(peakShown);
+    peak->setVisible(peakShown);
+    peakTitle->setValue(strings.text(InterfaceText::todayPeakSpeed));
+    peak->setValue(PanelText::speed(snapshot.todayPeak, loading));
+    card->setToolTip(QString::fromStdString(strings.text(InterfaceText::speedHelp)));
+}
+
+void MeterContent::showTotals(const MeterModel& model)
+{
+    const AppStrings strings = model.strings();
+    const UsageSnapshot& snapshot = *model.snapshot;
+    const bool loading = *model.loading;
+    const bool unavailable = model.usageUnavailable();
+    threadTitle->setValue(strings.text(InterfaceText::threadTotal));
+    thread->show(snapshot.threadTokens.value_or(0), loading || !snapshot.threadTokens || unavailable);
+    projectTitle->setValue(strings.text(InterfaceText::projectTotal));
+    project->show(snapshot.projectTokens,
+                  loading || unavailable || (model.manualSessionSelection() && snapshot.project.empty()));
+    totalDay->refresh();
+    dayTotal->show(snapshot.todayTokens, model.dayLoading());
+}
+
+void MeterContent::showModels(const MeterModel& model, bool showsAllModels)
+{
+    const AppStrings strings = model.strings();
+    const UsageSnapshot& snapshot = *model.snapshot;
+    modelsDay->refresh();
+    const bool listEmpty = model.dayLoading() || snapshot.models.empty();
+    empty->setVisible(listEmpty);
+    empty->setValue(model.emptyRecordsLabel());
+
+    std::vector<ModelTotal> listed;
+    if (!listEmpty) {
+        const std::size_t count
+            = showsAllModels ? snapshot.models.size() : std::min(collapsedModels, snapshot.models.size());
+        listed.assign(snapshot.models.begin(), snapshot.models.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    // Rows are identified by model name, so a model that stays keeps its row and its animations.
+    std::vector<std::pair<std::string, ModelUsageRow*>> kept;
+    for (const ModelTotal& usage : listed) {
+        const auto found
+            = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.first == usage.model; });
+        ModelUsageRow* row = nullptr;
+        if (found != rows.end()) {
+            row = found->second;
+            rows.erase(found);
+        } else {
+            row = new ModelUsageRow(this);
+            row->setEnvironment(environment);
+        }
+        row->show(usage, snapshot.todayTokens, strings);
+        kept.emplace_back(usage.model, row);
+    }
+    for (const auto& [name, row] : rows) {
+        rowsColumn->removeWidget(row);
+        delete row;
+    }
+    rows = std::move(kept);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (rowsColumn->indexOf(rows[index].second) != static_cast<int>(index)) {
+            rowsColumn->removeWidget(rows[index].second);
+            rowsColumn->insertWidget(static_cast<int>(index), rows[index].second);
+        }
+    }
+
+    const bool collapsible = !listEmpty && snapshot.models.size() > collapsedModels;
+    showAll->setVisible(collapsible);
+    showAllLabel->setValue(showsAllModels ? strings.text(InterfaceText::collapse)
+                                          : strings.format(InterfaceText::showAllModels,
+                                                           static_cast<std::int64_t>(snapshot.models.size())));
+}
+
+} // namespace orvane
