@@ -267,32 +267,32 @@ QLayout* MeterContent::makeModels(const std::shared_ptr<MeterModel>& model)
 
 void MeterContent::setEnvironment(const PanelEnvironment& changed)
 {
-    environment = changed;
-    chart->setEnvironment(environment);
-    PanelText::restyle(*agent, environment, 12, FontWeight::semibold);
-    follow->setEnvironment(environment);
-    PanelText::restyle(*run, environment, 11, FontWeight::regular);
-    opacity->setEnvironment(environment);
-    card->setEnvironment(environment);
-    speed->setEnvironment(environment);
-    PanelText::restyle(*lastSeenTitle, environment, 11, FontWeight::medium);
-    PanelText::restyle(*lastSeenDate, environment, 11, FontWeight::regular);
-    peakRule->setEnvironment(environment);
-    PanelText::restyle(*peakTitle, environment, 11, FontWeight::medium);
-    PanelText::restyle(*peak, environment, 13, FontWeight::semibold, true);
-    PanelText::restyle(*threadTitle, environment, 12, FontWeight::regular);
-    PanelText::restyle(*projectTitle, environment, 12, FontWeight::regular);
+    shown = changed;
+    chart->setEnvironment(shown);
+    PanelText::restyle(*agent, shown, 12, FontWeight::semibold);
+    follow->setEnvironment(shown);
+    PanelText::restyle(*run, shown, 11, FontWeight::regular);
+    opacity->setEnvironment(shown);
+    card->setEnvironment(shown);
+    speed->setEnvironment(shown);
+    PanelText::restyle(*lastSeenTitle, shown, 11, FontWeight::medium);
+    PanelText::restyle(*lastSeenDate, shown, 11, FontWeight::regular);
+    peakRule->setEnvironment(shown);
+    PanelText::restyle(*peakTitle, shown, 11, FontWeight::medium);
+    PanelText::restyle(*peak, shown, 13, FontWeight::semibold, true);
+    PanelText::restyle(*threadTitle, shown, 12, FontWeight::regular);
+    PanelText::restyle(*projectTitle, shown, 12, FontWeight::regular);
     for (TokenCount* count : {thread, project, dayTotal}) {
-        count->setEnvironment(environment);
+        count->setEnvironment(shown);
     }
-    totalDay->setEnvironment(environment);
-    modelsDay->setEnvironment(environment);
-    PanelText::restyle(*empty, environment, 12, FontWeight::regular);
+    totalDay->setEnvironment(shown);
+    modelsDay->setEnvironment(shown);
+    PanelText::restyle(*empty, shown, 12, FontWeight::regular);
     for (const auto& [name, row] : rows) {
-        row->setEnvironment(environment);
+        row->setEnvironment(shown);
     }
-    PanelText::restyle(*showAllLabel, environment, 11, FontWeight::medium);
-    showAll->setEnvironment(environment);
+    PanelText::restyle(*showAllLabel, shown, 11, FontWeight::medium);
+    showAll->setEnvironment(shown);
     update();
 }
 
@@ -320,11 +320,11 @@ void MeterContent::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    PanelBackdrop::paint(painter, bounds, OrvaneLayout::cornerRadius, backgroundOpacity, environment.dark);
+    PanelBackdrop::paint(painter, bounds, OrvaneLayout::cornerRadius, backgroundOpacity, shown.dark);
     // The outline fades with the material so a clear panel keeps no frame.
     const double outline = std::min(backgroundOpacity / 0.9, 1.0) * 0.1;
     const double half = 0.25;
-    painter.setPen(QPen(environment.ink(outline), 0.5));
+    painter.setPen(QPen(shown.ink(outline), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), OrvaneLayout::cornerRadius - half,
                             OrvaneLayout::cornerRadius - half);

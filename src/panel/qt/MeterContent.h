@@ -40,11 +40,13 @@ public:
     ~MeterContent() override;
 
     // Reads the model and shows what it holds now.
-    void show(const MeterModel& model, bool showsAllModels);
+    void display(const MeterModel& model, bool showsAllModels);
     void setEnvironment(const PanelEnvironment& environment);
     void setDragTarget(const PanelDragTarget& target);
     // Called when the user presses the show-all or collapse button.
     std::function<void()> onToggleAllModels;
+
+    const PanelEnvironment& environment() const { return shown; }
 
     // Parts, for the tests and the measurements.
     QWidget* header() const { return headerRow; }
@@ -83,9 +85,9 @@ private:
     void showSpeeds(const MeterModel& model);
     void showTotals(const MeterModel& model);
     void showModels(const MeterModel& model, bool showsAllModels);
-    void showOpacity(bool shown);
+    void showOpacity(bool visible);
 
-    PanelEnvironment environment;
+    PanelEnvironment shown;
     double backgroundOpacity = 0.9;
     bool showingOpacity = false;
 

@@ -24,7 +24,7 @@ constexpr std::size_t collapsedModels = 3;
 
 } // namespace
 
-void MeterContent::show(const MeterModel& model, bool showsAllModels)
+void MeterContent::display(const MeterModel& model, bool showsAllModels)
 {
     if (backgroundOpacity != *model.backgroundOpacity) {
         backgroundOpacity = *model.backgroundOpacity;
@@ -51,27 +51,27 @@ void MeterContent::showHeader(const MeterModel& model)
     } else if (model.snapshot->isRunning) {
         status = StatusDot::Status::running;
     }
-    dot->show(status, environment);
+    dot->display(status, shown);
     run->setValue(model.runtimeLabel());
     opacity->refresh();
     showOpacity(*model.showingOpacity);
 }
 
-void MeterContent::showOpacity(bool shown)
+void MeterContent::showOpacity(bool visible)
 {
-    if (shown == showingOpacity) {
+    if (visible == showingOpacity) {
         return;
     }
-    showingOpacity = shown;
+    showingOpacity = visible;
     // The header keeps its place but is invisible and inert under the opacity row.
-    headerRow->setAttribute(Qt::WA_TransparentForMouseEvents, shown);
+    headerRow->setAttribute(Qt::WA_TransparentForMouseEvents, visible);
     headerFade->setEnabled(true);
-    if (shown) {
+    if (visible) {
         opacity->show();
     }
-    const bool animate = environment.textAnimationsEnabled;
+    const bool animate = shown.textAnimationsEnabled;
     for (auto [animation, target] :
-         {std::pair {&headerAnimation, shown ? 0.0 : 1.0}, std::pair {&opacityAnimation, shown ? 1.0 : 0.0}}) {
+         {std::pair {&headerAnimation, visible ? 0.0 : 1.0}, std::pair {&opacityAnimation, visible ? 1.0 : 0.0}}) {
         animation->stop();
         animation->setStartValue(animation->targetObject()->property("opacity"));
         animation->setEndValue(target);
@@ -86,9 +86,9 @@ void MeterContent::showSpeeds(const MeterModel& model)
     const UsageSnapshot& snapshot = *model.snapshot;
     const bool loading = *model.loading;
     if (snapshot.isRunning) {
-        speed->show(strings.text(InterfaceText::liveSpeed), snapshot.speed, loading);
+        speed->display(strings.text(InterfaceText::liveSpeed), snapshot.speed, loading);
     } else {
-        speed->show(strings.text(InterfaceText::historySpeed), snapshot.historySpeed, loading);
+        speed->display(strings.text(InterfaceText::historySpeed), snapshot.historySpeed, loading);
     }
     lastSeen->setVisible(!snapshot.isRunning && snapshot.historySpeedTime.has_value());
     lastSeenTitle->setValue(strings.text(InterfaceText::lastRecorded));
@@ -109,12 +109,12 @@ void MeterContent::showTotals(const MeterModel& model)
     const bool loading = *model.loading;
     const bool unavailable = model.usageUnavailable();
     threadTitle->setValue(strings.text(InterfaceText::threadTotal));
-    thread->show(snapshot.threadTokens.value_or(0), loading || !snapshot.threadTokens || unavailable);
+    thread->display(snapshot.threadTokens.value_or(0), loading || !snapshot.threadTokens || unavailable);
     projectTitle->setValue(strings.text(InterfaceText::projectTotal));
-    project->show(snapshot.projectTokens,
-                  loading || unavailable || (model.manualSessionSelection() && snapshot.project.empty()));
+    project->display(snapshot.projectTokens,
+                     loading || unavailable || (model.manualSessionSelection() && snapshot.project.empty()));
     totalDay->refresh();
-    dayTotal->show(snapshot.todayTokens, model.dayLoading());
+    dayTotal->display(snapshot.todayTokens, model.dayLoading());
 }
 
 void MeterContent::showModels(const MeterModel& model, bool showsAllModels)
@@ -143,9 +143,9 @@ void MeterContent::showModels(const MeterModel& model, bool showsAllModels)
             rows.erase(found);
         } else {
             row = new ModelUsageRow(this);
-            row->setEnvironment(environment);
+            row->setEnvironment(shown);
         }
-        row->show(usage, snapshot.todayTokens, strings);
+        row->display(usage, snapshot.todayTokens, strings);
         kept.emplace_back(usage.model, row);
     }
     for (const auto& [name, row] : rows) {

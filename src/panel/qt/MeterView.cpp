@@ -112,8 +112,8 @@ void MeterView::refreshNow()
     measuringEnvironment.textAnimationsEnabled = false;
     measuring->setEnvironment(measuringEnvironment);
     presented->setEnvironment(shown);
-    measuring->show(*model, allModels);
-    presented->show(*model, allModels);
+    measuring->display(*model, allModels);
+    presented->display(*model, allModels);
     if (measuring->layout()) {
         measuring->layout()->activate();
     }

@@ -26,7 +26,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    void show(const QString& shown, const PanelEnvironment& changed)
+    void display(const QString& shown, const PanelEnvironment& changed)
     {
         text = shown;
         environment = changed;
@@ -77,12 +77,12 @@ ModelUsageRow::ModelUsageRow(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ModelUsageRow::show(const ModelTotal& usage, std::int64_t total, const AppStrings& strings)
+void ModelUsageRow::display(const ModelTotal& usage, std::int64_t total, const AppStrings& strings)
 {
     const bool placeholder = usage.model == unrecordedModel;
     name = QString::fromStdString(placeholder ? strings.text(InterfaceText::unknownModel) : usage.model);
-    nameLabel->show(name, environment);
-    count->show(usage.tokens, false);
+    nameLabel->display(name, environment);
+    count->display(usage.tokens, false);
     const double denominator = static_cast<double>(std::max<std::int64_t>(total, 1));
     share->setShare(static_cast<double>(usage.tokens), denominator);
     share->setAccessibleName(QString::fromStdString(strings.format(InterfaceText::modelShare, name.toStdString())));
@@ -93,7 +93,7 @@ void ModelUsageRow::show(const ModelTotal& usage, std::int64_t total, const AppS
 void ModelUsageRow::setEnvironment(const PanelEnvironment& changed)
 {
     environment = changed;
-    nameLabel->show(name, environment);
+    nameLabel->display(name, environment);
     count->setEnvironment(environment);
     share->setEnvironment(environment);
 }

@@ -18,7 +18,7 @@ class ModelUsageRow final : public QWidget
 public:
     explicit ModelUsageRow(QWidget* parent = nullptr);
 
-    void show(const ModelTotal& usage, std::int64_t total, const AppStrings& strings);
+    void display(const ModelTotal& usage, std::int64_t total, const AppStrings& strings);
     void setEnvironment(const PanelEnvironment& environment);
 
     // The name as shown: the placeholder model reads as the interface's "unknown model".

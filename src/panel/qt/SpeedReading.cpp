@@ -31,7 +31,7 @@ QLayout* SpeedReading::placed()
     return new OverhangLayout(this, QMargins(room, room, room, room));
 }
 
-void SpeedReading::show(const std::string& heading, const std::optional<double>& speed, bool loading)
+void SpeedReading::display(const std::string& heading, const std::optional<double>& speed, bool loading)
 {
     title->setValue(heading);
     value->setValue(PanelText::speed(speed, loading));

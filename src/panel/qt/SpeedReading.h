@@ -18,7 +18,7 @@ public:
 
     // A layout that holds the reading and lets its rolling digits travel beyond it.
     QLayout* placed();
-    void show(const std::string& title, const std::optional<double>& value, bool loading);
+    void display(const std::string& title, const std::optional<double>& value, bool loading);
     void setEnvironment(const PanelEnvironment& environment);
 
     ChangingText* titleText() const { return title; }

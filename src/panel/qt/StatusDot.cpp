@@ -18,7 +18,7 @@ StatusDot::StatusDot(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void StatusDot::show(Status status, const PanelEnvironment& changed)
+void StatusDot::display(Status status, const PanelEnvironment& changed)
 {
     if (status != current || !(changed == environment)) {
         current = status;

@@ -16,7 +16,7 @@ public:
 
     explicit StatusDot(QWidget* parent = nullptr);
 
-    void show(Status status, const PanelEnvironment& environment);
+    void display(Status status, const PanelEnvironment& environment);
     Status status() const { return current; }
     QColor colour() const;
 

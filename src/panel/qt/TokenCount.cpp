@@ -10,9 +10,9 @@
 
 namespace orvane {
 
-TokenCount::TokenCount(double size, FontWeight weight, InkRole ink, QWidget* parent)
+TokenCount::TokenCount(double fontSize, FontWeight weight, InkRole ink, QWidget* parent)
     : QWidget(parent)
-    , size(size)
+    , fontSize(fontSize)
     , weight(weight)
     , label(new ChangingText("—", {Qt::AlignRight, false, std::nullopt, std::nullopt}, this))
 {
@@ -26,7 +26,7 @@ TokenCount::TokenCount(double size, FontWeight weight, InkRole ink, QWidget* par
     setEnvironment(PanelEnvironment());
 }
 
-void TokenCount::show(std::int64_t count, bool isLoading)
+void TokenCount::display(std::int64_t count, bool isLoading)
 {
     value = count;
     loading = isLoading;
@@ -36,7 +36,7 @@ void TokenCount::show(std::int64_t count, bool isLoading)
 void TokenCount::setEnvironment(const PanelEnvironment& changed)
 {
     environment = changed;
-    PanelText::restyle(*label, environment, size, weight, true);
+    PanelText::restyle(*label, environment, fontSize, weight, true);
     refresh();
 }
 

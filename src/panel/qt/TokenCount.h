@@ -17,9 +17,9 @@ class ChangingText;
 class TokenCount final : public QWidget
 {
 public:
-    TokenCount(double size, FontWeight weight, InkRole ink, QWidget* parent = nullptr);
+    TokenCount(double fontSize, FontWeight weight, InkRole ink, QWidget* parent = nullptr);
 
-    void show(std::int64_t value, bool loading);
+    void display(std::int64_t value, bool loading);
     void setEnvironment(const PanelEnvironment& environment);
 
     // The whole number with the locale's grouping.
@@ -37,7 +37,7 @@ protected:
 private:
     void refresh();
 
-    double size;
+    double fontSize;
     FontWeight weight;
     PanelEnvironment environment;
     std::int64_t value = 0;

@@ -1,0 +1,115 @@
+#include "panel/qt/ChangingText.h"
+
+#include "panel/qt/PanelText.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+
+namespace orvane {
+namespace {
+
+constexpr int beyondSettling = 450;
+
+// A shown text in the host's 13-point font, optionally with the speed unit.
+std::unique_ptr<ChangingText> shownText(const std::string& value, bool perCharacter, bool unit,
+                                        PanelEnvironment environment = {})
+{
+    auto text = std::make_unique<ChangingText>(
+        value,
+        ChangingText::Options {Qt::AlignLeft, perCharacter, unit ? std::optional<std::string>("tok/s") : std::nullopt,
+                               std::nullopt});
+    PanelText::restyle(*text, environment, 13, FontWeight::semibold, true);
+    text->show();
+    return text;
+}
+
+TEST(ChangingTextTest, AChangeAnimatesOnlyUntilItSettles)
+{
+    const auto text = shownText("12.0", true, false);
+    EXPECT_FALSE(text->changing());
+    text->setValue("12.4");
+    EXPECT_TRUE(text->changing());
+    EXPECT_TRUE(text->changeState()->rolling);
+    EXPECT_EQ(text->changeState()->changes.inserted, (std::set<int> {3}));
+    QTest::qWait(beyondSettling);
+    EXPECT_FALSE(text->changing());
+    EXPECT_EQ(text->changeState()->current(), "12.4");
+    EXPECT_EQ(text->accessibleName(), "12.4");
+}
+
+TEST(ChangingTextTest, ABurstShowsTheFirstValueThenTheLatest)
+{
+    const auto text = shownText("A", false, false);
+    text->setValue("B");
+    text->setValue("C");
+    text->setValue("D");
+    EXPECT_EQ(text->changeState()->current(), "B");
+    EXPECT_EQ(text->value(), "D") << "the latest value is what the text stands for";
+    QTest::qWait(beyondSettling);
+    EXPECT_TRUE(text->changing()) << "the pending value starts as soon as the first change settles";
+    EXPECT_EQ(text->changeState()->previous, "B");
+    EXPECT_EQ(text->changeState()->current(), "D");
+    QTest::qWait(beyondSettling);
+    EXPECT_FALSE(text->changing());
+    EXPECT_EQ(text->changeState()->generation, 2);
+}
+
+TEST(ChangingTextTest, ANumberWithAUnitHoldsItsOldBoundsUntilTheChangeSettles)
+{
+    const auto withUnit = shownText("100.0", true, true);
+    const int wide = withUnit->sizeHint().width();
+    const int narrow = static_cast<int>(std::ceil(withUnit->measure("99.5").width()));
+    ASSERT_LT(narrow, wide);
+    withUnit->setValue("99.5");
+    EXPECT_TRUE(withUnit->changeState()->rolling);
+    EXPECT_EQ(withUnit->sizeHint().width(), wide) << "still as wide as the text that leaves";
+    QTest::qWait(beyondSettling);
+    EXPECT_EQ(withUnit->sizeHint().width(), narrow);
+
+    // A bare rolling number takes its new width at once.
+    const auto bare = shownText("100.0", true, false);
+    bare->setValue("99.5");
+    EXPECT_EQ(bare->sizeHint().width(), static_cast<int>(std::ceil(bare->measure("99.5").width())));
+
+    // A number replaced by a non-number holds its bounds only when it may roll.
+    const auto label = shownText("12.0", true, false);
+    const int number = label->sizeHint().width();
+    label->setValue("—");
+    EXPECT_FALSE(label->changeState()->rolling);
+    EXPECT_EQ(label->sizeHint().width(), number);
+    const auto plain = shownText("12.0", false, false);
+    plain->setValue("—");
+    EXPECT_LT(plain->sizeHint().width(), number);
+}
+
+TEST(ChangingTextTest, WithoutAnimationsTheFinalTextAppearsAtOnce)
+{
+    PanelEnvironment still;
+    still.textAnimationsEnabled = false;
+    const auto text = shownText("12.0", true, true, still);
+    EXPECT_EQ(text->changeState(), nullptr);
+    text->setValue("100.0");
+    EXPECT_FALSE(text->changing());
+    EXPECT_EQ(text->sizeHint().width(), static_cast<int>(std::ceil(text->measure("100.0").width())));
+    EXPECT_EQ(text->accessibleName(), "100.0 tok/s");
+}
+
+TEST(ChangingTextTest, ValuesGivenBeforeTheTextIsShownDoNotAnimate)
+{
+    ChangingText text("—", {Qt::AlignLeft, true, std::nullopt, std::nullopt});
+    text.setValue("12.0");
+    EXPECT_FALSE(text.changing());
+    EXPECT_EQ(text.changeState()->current(), "12.0");
+    EXPECT_EQ(text.changeState()->generation, 0);
+}
+
+TEST(ChangingTextTest, DigitsDrawnInEqualCellsKeepANumberItsWidth)
+{
+    const auto text = shownText("0", true, false);
+    EXPECT_EQ(text->measure("111.1").width(), text->measure("888.8").width());
+}
+
+} // namespace
+} // namespace orvane
