@@ -153,28 +153,15 @@ QWidget* MeterContent::makeHeader(const std::shared_ptr<MeterModel>& model)
 
     opacity = new OpacitySettingsView(model);
     headerStack = new HeaderStack(this, headerRow, opacity);
-    headerFade = new QGraphicsOpacityEffect(headerRow);
-    headerFade->setOpacity(1);
-    headerFade->setEnabled(false);
-    headerRow->setGraphicsEffect(headerFade);
-    opacityFade = new QGraphicsOpacityEffect(opacity);
-    opacityFade->setOpacity(0);
-    opacity->setGraphicsEffect(opacityFade);
     opacity->hide();
-    for (QPropertyAnimation* animation : {&headerAnimation, &opacityAnimation}) {
-        animation->setPropertyName("opacity");
-        animation->setDuration(opacityFadeMilliseconds);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-    }
-    headerAnimation.setTargetObject(headerFade);
-    opacityAnimation.setTargetObject(opacityFade);
-    connect(&opacityAnimation, &QPropertyAnimation::finished, this, [this] {
-        if (!showingOpacity) {
-            opacity->hide();
-        }
-        // No effect once the header is fully shown again: it would draw the header through a pixmap.
-        headerFade->setEnabled(showingOpacity);
-    });
+    QSizePolicy keepsPlace = headerRow->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    headerRow->setSizePolicy(keepsPlace);
+    opacitySwap.setDuration(opacityFadeMilliseconds);
+    opacitySwap.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&opacitySwap, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { fadeOpacity(value.toDouble()); });
+    connect(&opacitySwap, &QVariantAnimation::finished, this, [this] { finishOpacity(); });
     return headerStack;
 }
 

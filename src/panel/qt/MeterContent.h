@@ -3,7 +3,7 @@
 #include "panel/qt/PanelDragTarget.h"
 #include "panel/qt/PanelEnvironment.h"
 
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace orvane {
@@ -86,6 +85,8 @@ private:
     void showTotals(const MeterModel& model);
     void showModels(const MeterModel& model, bool showsAllModels);
     void showOpacity(bool visible);
+    void fadeOpacity(double swapped);
+    void finishOpacity();
 
     PanelEnvironment shown;
     double backgroundOpacity = 0.9;
@@ -93,10 +94,8 @@ private:
 
     HeaderStack* headerStack = nullptr;
     QWidget* headerRow = nullptr;
-    QGraphicsOpacityEffect* headerFade = nullptr;
-    QGraphicsOpacityEffect* opacityFade = nullptr;
-    QPropertyAnimation headerAnimation;
-    QPropertyAnimation opacityAnimation;
+    // 0 while the header shows, 1 while the opacity row covers it.
+    QVariantAnimation opacitySwap;
     OpacitySettingsView* opacity = nullptr;
     SymbolView* chart = nullptr;
     ChangingText* agent = nullptr;

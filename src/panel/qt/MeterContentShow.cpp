@@ -65,19 +65,41 @@ void MeterContent::showOpacity(bool visible)
     showingOpacity = visible;
     // The header keeps its place but is invisible and inert under the opacity row.
     headerRow->setAttribute(Qt::WA_TransparentForMouseEvents, visible);
-    headerFade->setEnabled(true);
-    if (visible) {
-        opacity->show();
+    headerRow->show();
+    opacity->show();
+    const QVariant from = opacitySwap.state() == QAbstractAnimation::Running ? opacitySwap.currentValue()
+                                                                             : QVariant(visible ? 0.0 : 1.0);
+    opacitySwap.stop();
+    if (!shown.textAnimationsEnabled) {
+        finishOpacity();
+        return;
     }
-    const bool animate = shown.textAnimationsEnabled;
-    for (auto [animation, target] :
-         {std::pair {&headerAnimation, visible ? 0.0 : 1.0}, std::pair {&opacityAnimation, visible ? 1.0 : 0.0}}) {
-        animation->stop();
-        animation->setStartValue(animation->targetObject()->property("opacity"));
-        animation->setEndValue(target);
-        animation->setDuration(animate ? 160 : 0);
-        animation->start();
+    opacitySwap.setStartValue(from);
+    opacitySwap.setEndValue(visible ? 1.0 : 0.0);
+    fadeOpacity(from.toDouble());
+    opacitySwap.start();
+}
+
+void MeterContent::fadeOpacity(double swapped)
+{
+    // Opacity effects only while the two cross-fade: an effect draws its widget through a pixmap.
+    for (auto [widget, opacityNow] :
+         {std::pair<QWidget*, double> {headerRow, 1 - swapped}, std::pair<QWidget*, double> {opacity, swapped}}) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacityNow);
     }
+}
+
+void MeterContent::finishOpacity()
+{
+    headerRow->setGraphicsEffect(nullptr);
+    opacity->setGraphicsEffect(nullptr);
+    headerRow->setVisible(!showingOpacity);
+    opacity->setVisible(showingOpacity);
 }
 
 void MeterContent::showSpeeds(const MeterModel& model)
