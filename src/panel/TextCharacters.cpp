@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvane {
@@ -11,6 +12,14 @@ std::vector<std::string> textCharacters(std::string_view text)
 {
     std::vector<std::string> characters;
     if (text.empty()) {
+        return characters;
+    }
+    // Numbers and most labels are ASCII, where every byte is a character but for CR LF.
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })
+        && text.find("\r\n") == std::string_view::npos) {
+        for (char byte : text) {
+            characters.emplace_back(1, byte);
+        }
         return characters;
     }
     const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

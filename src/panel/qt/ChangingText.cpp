@@ -157,6 +157,10 @@ void ChangingText::refreshMetrics()
     digitCells = PanelFont::monospacedDigits(description);
     unitFont = PanelFont::font(environment.typography.nsFont(10));
     symbolFont = PanelFont::systemFont(symbolFontSize, FontWeight::medium);
+    valueMetrics = std::make_unique<QFontMetricsF>(valueFont);
+    unitMetrics = std::make_unique<QFontMetricsF>(unitFont);
+    cell = digitCells ? PanelFont::digitCell(*valueMetrics) : 0;
+    advances.clear();
     measuredSize = sizeOf(lineFor(state ? state->currentCharacters() : plainCharacters));
     if (state && state->changing()) {
         previousSize = sizeOf(lineFor(state->previousCharacters()));
@@ -168,8 +172,7 @@ void ChangingText::refreshMetrics()
 ChangingText::Line ChangingText::lineFor(const std::vector<std::string>& characters) const
 {
     Line line;
-    const QFontMetricsF metrics(valueFont);
-    const double cell = digitCells ? PanelFont::digitCell(metrics) : 0;
+    const QFontMetricsF& metrics = *valueMetrics;
     line.ascent = metrics.ascent();
     line.descent = metrics.descent();
     double x = 0;
@@ -178,28 +181,27 @@ ChangingText::Line ChangingText::lineFor(const std::vector<std::string>& charact
         glyph.text = QString::fromStdString(characters[offset]);
         glyph.offset = static_cast<int>(offset);
         glyph.x = x;
-        const double advance = metrics.horizontalAdvance(glyph.text);
+        const double width = advance(glyph.text);
         if (digitCells && PanelFont::isDigit(glyph.text)) {
             glyph.width = cell;
-            glyph.inset = (cell - advance) / 2;
+            glyph.inset = (cell - width) / 2;
         } else {
-            glyph.width = advance;
+            glyph.width = width;
         }
         x += glyph.width;
         line.glyphs.push_back(glyph);
     }
     if (options.unit) {
-        const QFontMetricsF unitMetrics(unitFont);
-        x += unitMetrics.horizontalAdvance(QChar(' ')) + unitKern;
+        x += unitMetrics->horizontalAdvance(QChar(' ')) + unitKern;
         Glyph glyph;
         glyph.kind = Glyph::Kind::unit;
         glyph.text = QString::fromStdString(*options.unit);
         glyph.x = x;
-        glyph.width = unitMetrics.horizontalAdvance(glyph.text);
+        glyph.width = unitMetrics->horizontalAdvance(glyph.text);
         x += glyph.width;
         line.glyphs.push_back(glyph);
-        line.ascent = std::max(line.ascent, unitMetrics.ascent());
-        line.descent = std::max(line.descent, unitMetrics.descent());
+        line.ascent = std::max(line.ascent, unitMetrics->ascent());
+        line.descent = std::max(line.descent, unitMetrics->descent());
     }
     if (options.trailingSymbol) {
         x += metrics.horizontalAdvance(QChar(' ')) + symbolKern;
@@ -213,6 +215,17 @@ ChangingText::Line ChangingText::lineFor(const std::vector<std::string>& charact
     }
     line.width = x;
     return line;
+}
+
+double ChangingText::advance(const QString& character) const
+{
+    const auto found = advances.find(character);
+    if (found != advances.end()) {
+        return found->second;
+    }
+    const double width = valueMetrics->horizontalAdvance(character);
+    advances.emplace(character, width);
+    return width;
 }
 
 QSizeF ChangingText::sizeOf(const Line& line) const

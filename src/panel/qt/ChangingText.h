@@ -5,11 +5,13 @@
 #include "platform/FontDescription.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane {
@@ -85,9 +87,16 @@ private:
     Options options;
     PanelEnvironment environment;
     FontDescription description;
+    double advance(const QString& character) const;
+
     QFont valueFont;
     QFont unitFont;
     QFont symbolFont;
+    std::unique_ptr<QFontMetricsF> valueMetrics;
+    std::unique_ptr<QFontMetricsF> unitMetrics;
+    double cell = 0;
+    // Shaping a character is the dearest part of laying out a text; a label keeps few of them.
+    mutable std::unordered_map<QString, double> advances;
     bool digitCells = false;
     InkRole ink = InkRole::primary;
     double minimumScale = 1;

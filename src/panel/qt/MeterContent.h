@@ -18,6 +18,7 @@ namespace orvane {
 class ChangingText;
 class Hairline;
 class MeterModel;
+struct MeterReading;
 class ModelUsageRow;
 class OpacitySettingsView;
 class PanelCard;
@@ -38,8 +39,8 @@ public:
     MeterContent(std::shared_ptr<MeterModel> model, QWidget* parent = nullptr);
     ~MeterContent() override;
 
-    // Reads the model and shows what it holds now.
-    void display(const MeterModel& model, bool showsAllModels);
+    // Shows what the model held when it was read.
+    void display(const MeterReading& reading, bool showsAllModels);
     void setEnvironment(const PanelEnvironment& environment);
     void setDragTarget(const PanelDragTarget& target);
     // Called when the user presses the show-all or collapse button.
@@ -80,10 +81,10 @@ private:
     PanelCard* makeSpeedCard();
     QLayout* makeTotals(const std::shared_ptr<MeterModel>& model);
     QLayout* makeModels(const std::shared_ptr<MeterModel>& model);
-    void showHeader(const MeterModel& model);
-    void showSpeeds(const MeterModel& model);
-    void showTotals(const MeterModel& model);
-    void showModels(const MeterModel& model, bool showsAllModels);
+    void showHeader(const MeterReading& reading);
+    void showSpeeds(const MeterReading& reading);
+    void showTotals(const MeterReading& reading);
+    void showModels(const MeterReading& reading, bool showsAllModels);
     void showOpacity(bool visible);
     void fadeOpacity(double swapped);
     void finishOpacity();

@@ -1,4 +1,4 @@
-#include "model/MeterModel.h"
+#include "panel/MeterReading.h"
 #include "panel/qt/ChangingText.h"
 #include "panel/qt/Hairline.h"
 #include "panel/qt/MeterContent.h"
@@ -24,37 +24,37 @@ constexpr std::size_t collapsedModels = 3;
 
 } // namespace
 
-void MeterContent::display(const MeterModel& model, bool showsAllModels)
+void MeterContent::display(const MeterReading& reading, bool showsAllModels)
 {
-    if (backgroundOpacity != *model.backgroundOpacity) {
-        backgroundOpacity = *model.backgroundOpacity;
+    if (backgroundOpacity != reading.backgroundOpacity) {
+        backgroundOpacity = reading.backgroundOpacity;
         update();
     }
-    showHeader(model);
-    showSpeeds(model);
-    showTotals(model);
-    showModels(model, showsAllModels);
+    showHeader(reading);
+    showSpeeds(reading);
+    showTotals(reading);
+    showModels(reading, showsAllModels);
 }
 
-void MeterContent::showHeader(const MeterModel& model)
+void MeterContent::showHeader(const MeterReading& reading)
 {
-    const AppStrings strings = model.strings();
-    agent->setValue(model.agent->name);
+    const AppStrings& strings = reading.strings;
+    agent->setValue(reading.agentName);
     handle->setStrings(strings);
-    const bool follows = *model.followsWindow;
+    const bool follows = reading.followsWindow;
     follow->setName(follows ? "link" : "hand.draw");
     follow->setAccessibleName(
         QString::fromStdString(strings.text(follows ? InterfaceText::docked : InterfaceText::freePosition)));
     StatusDot::Status status = StatusDot::Status::idle;
-    if (*model.loading) {
+    if (reading.loading) {
         status = StatusDot::Status::loading;
-    } else if (model.snapshot->isRunning) {
+    } else if (reading.snapshot.isRunning) {
         status = StatusDot::Status::running;
     }
     dot->display(status, shown);
-    run->setValue(model.runtimeLabel());
+    run->setValue(reading.runtimeLabel);
     opacity->refresh();
-    showOpacity(*model.showingOpacity);
+    showOpacity(reading.showingOpacity);
 }
 
 void MeterContent::showOpacity(bool visible)
@@ -102,11 +102,11 @@ void MeterContent::finishOpacity()
     opacity->setVisible(showingOpacity);
 }
 
-void MeterContent::showSpeeds(const MeterModel& model)
+void MeterContent::showSpeeds(const MeterReading& reading)
 {
-    const AppStrings strings = model.strings();
-    const UsageSnapshot& snapshot = *model.snapshot;
-    const bool loading = *model.loading;
+    const AppStrings& strings = reading.strings;
+    const UsageSnapshot& snapshot = reading.snapshot;
+    const bool loading = reading.loading;
     if (snapshot.isRunning) {
         speed->display(strings.text(InterfaceText::liveSpeed), snapshot.speed, loading);
     } else {
@@ -114,8 +114,8 @@ void MeterContent::showSpeeds(const MeterModel& model)
     }
     lastSeen->setVisible(!snapshot.isRunning && snapshot.historySpeedTime.has_value());
     lastSeenTitle->setValue(strings.text(InterfaceText::lastRecorded));
-    lastSeenDate->setValue(model.historyDate());
-    const bool peakShown = *model.showsTodayPeakSpeed;
+    lastSeenDate->setValue(reading.historyDate);
+    const bool peakShown = reading.showsTodayPeakSpeed;
     peakRule->setVisible(peakShown);
     peakTitle->setVisible(peakShown);
     peak->setVisible(peakShown);
@@ -124,29 +124,29 @@ void MeterContent::showSpeeds(const MeterModel& model)
     card->setToolTip(QString::fromStdString(strings.text(InterfaceText::speedHelp)));
 }
 
-void MeterContent::showTotals(const MeterModel& model)
+void MeterContent::showTotals(const MeterReading& reading)
 {
-    const AppStrings strings = model.strings();
-    const UsageSnapshot& snapshot = *model.snapshot;
-    const bool loading = *model.loading;
-    const bool unavailable = model.usageUnavailable();
+    const AppStrings& strings = reading.strings;
+    const UsageSnapshot& snapshot = reading.snapshot;
+    const bool loading = reading.loading;
+    const bool unavailable = reading.usageUnavailable;
     threadTitle->setValue(strings.text(InterfaceText::threadTotal));
     thread->display(snapshot.threadTokens.value_or(0), loading || !snapshot.threadTokens || unavailable);
     projectTitle->setValue(strings.text(InterfaceText::projectTotal));
     project->display(snapshot.projectTokens,
-                     loading || unavailable || (model.manualSessionSelection() && snapshot.project.empty()));
+                     loading || unavailable || (reading.manualSessionSelection && snapshot.project.empty()));
     totalDay->refresh();
-    dayTotal->display(snapshot.todayTokens, model.dayLoading());
+    dayTotal->display(snapshot.todayTokens, reading.dayLoading);
 }
 
-void MeterContent::showModels(const MeterModel& model, bool showsAllModels)
+void MeterContent::showModels(const MeterReading& reading, bool showsAllModels)
 {
-    const AppStrings strings = model.strings();
-    const UsageSnapshot& snapshot = *model.snapshot;
+    const AppStrings& strings = reading.strings;
+    const UsageSnapshot& snapshot = reading.snapshot;
     modelsDay->refresh();
-    const bool listEmpty = model.dayLoading() || snapshot.models.empty();
+    const bool listEmpty = reading.dayLoading || snapshot.models.empty();
     empty->setVisible(listEmpty);
-    empty->setValue(model.emptyRecordsLabel());
+    empty->setValue(reading.emptyRecordsLabel);
 
     std::vector<ModelTotal> listed;
     if (!listEmpty) {

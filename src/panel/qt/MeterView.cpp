@@ -107,13 +107,20 @@ PanelEnvironment MeterView::environmentFor(const MeterModel& source) const
 
 void MeterView::refreshNow()
 {
-    shown = environmentFor(*model);
-    PanelEnvironment measuringEnvironment = shown;
-    measuringEnvironment.textAnimationsEnabled = false;
-    measuring->setEnvironment(measuringEnvironment);
-    presented->setEnvironment(shown);
-    measuring->display(*model, allModels);
-    presented->display(*model, allModels);
+    const PanelEnvironment wanted = environmentFor(*model);
+    // Restyling every view is only for a new look, language or font; a publish alone must not
+    // repaint texts that did not change.
+    if (!environmentApplied || !(wanted == shown)) {
+        environmentApplied = true;
+        shown = wanted;
+        PanelEnvironment measuringEnvironment = shown;
+        measuringEnvironment.textAnimationsEnabled = false;
+        measuring->setEnvironment(measuringEnvironment);
+        presented->setEnvironment(shown);
+    }
+    reading = MeterReading::read(*model, &reading);
+    measuring->display(reading, allModels);
+    presented->display(reading, allModels);
     if (measuring->layout()) {
         measuring->layout()->activate();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ChangePublisher.h"
+#include "panel/MeterReading.h"
 #include "panel/qt/PanelDragTarget.h"
 #include "panel/qt/PanelEnvironment.h"
 
@@ -58,10 +59,12 @@ private:
     std::shared_ptr<MeterModel> model;
     ChangePublisher::Subscription subscription;
     bool refreshPending = false;
+    bool environmentApplied = false;
     bool systemDark = false;
     bool reduceMotion = false;
     bool allModels = false;
     PanelEnvironment shown;
+    MeterReading reading;
     MeterContent* measuring;
     MeterContent* presented;
     QSize measuredSize;

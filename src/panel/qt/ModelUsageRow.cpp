@@ -28,6 +28,10 @@ public:
 
     void display(const QString& shown, const PanelEnvironment& changed)
     {
+        if (shown == text && changed == environment && appeared) {
+            return;
+        }
+        appeared = true;
         text = shown;
         environment = changed;
         font = PanelFont::font(environment.typography.nsFont(12));
@@ -53,6 +57,7 @@ protected:
     }
 
 private:
+    bool appeared = false;
     QString text;
     QFont font;
     PanelEnvironment environment;
