@@ -130,9 +130,19 @@ void publishRelayout(benchmark::State& state)
         panel.view->presentedContent()->layout()->activate();
     }
 }
-BENCHMARK(publishRelayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(publishRelayout)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-// The yardstick of the publish: the same publishes with no view reading them.
+// The yardstick of a whole run of the publishes: the same shown panel, published to once.
+void panelSetUp(benchmark::State& state)
+{
+    ShownPanel panel;
+    for (auto _ : state) {
+        panel.view->refreshNow();
+    }
+}
+BENCHMARK(panelSetUp)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// The publishes with no view reading them.
 void publishWithoutView(benchmark::State& state)
 {
     testing::PanelTestModel fixture;
@@ -147,7 +157,7 @@ void publishWithoutView(benchmark::State& state)
         benchmark::DoNotOptimize(fixture.model->dayTitle(UsageDayKind::total));
     }
 }
-BENCHMARK(publishWithoutView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(publishWithoutView)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace orvane
