@@ -29,15 +29,14 @@ QPainterPath chartBars()
 
 QPainterPath link()
 {
-    QPainterPath ring;
-    ring.addRoundedRect(QRectF(-0.34, -0.15, 0.46, 0.3), 0.15, 0.15);
-    QPainterPath other;
-    other.addRoundedRect(QRectF(-0.12, -0.15, 0.46, 0.3), 0.15, 0.15);
+    // Two links of a chain, each stroked whole so they read as interlocked.
+    QPainterPath links;
+    links.addRoundedRect(QRectF(-0.5, -0.17, 0.58, 0.34), 0.17, 0.17);
+    links.addRoundedRect(QRectF(-0.08, -0.17, 0.58, 0.34), 0.17, 0.17);
     QTransform turn;
     turn.translate(0.5, 0.5);
     turn.rotate(-45);
-    turn.scale(1.25, 1.25);
-    return turn.map(ring) + turn.map(other);
+    return turn.map(links);
 }
 
 QPainterPath handDraw()
