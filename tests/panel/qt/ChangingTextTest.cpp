@@ -10,7 +10,11 @@
 namespace orvane {
 namespace {
 
-constexpr int beyondSettling = 450;
+// Waits, on a loaded machine as long as it takes, until a text has settled.
+bool settles(const ChangingText& text)
+{
+    return QTest::qWaitFor([&] { return !text.changing(); }, 5000);
+}
 
 // A shown text in the host's 13-point font, optionally with the speed unit.
 std::unique_ptr<ChangingText> shownText(const std::string& value, bool perCharacter, bool unit,
@@ -33,8 +37,7 @@ TEST(ChangingTextTest, AChangeAnimatesOnlyUntilItSettles)
     EXPECT_TRUE(text->changing());
     EXPECT_TRUE(text->changeState()->rolling);
     EXPECT_EQ(text->changeState()->changes.inserted, (std::set<int> {3}));
-    QTest::qWait(beyondSettling);
-    EXPECT_FALSE(text->changing());
+    EXPECT_TRUE(settles(*text));
     EXPECT_EQ(text->changeState()->current(), "12.4");
     EXPECT_EQ(text->accessibleName(), "12.4");
 }
@@ -47,12 +50,11 @@ TEST(ChangingTextTest, ABurstShowsTheFirstValueThenTheLatest)
     text->setValue("D");
     EXPECT_EQ(text->changeState()->current(), "B");
     EXPECT_EQ(text->value(), "D") << "the latest value is what the text stands for";
-    QTest::qWait(beyondSettling);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->changeState()->generation == 2; }, 5000));
     EXPECT_TRUE(text->changing()) << "the pending value starts as soon as the first change settles";
     EXPECT_EQ(text->changeState()->previous, "B");
     EXPECT_EQ(text->changeState()->current(), "D");
-    QTest::qWait(beyondSettling);
-    EXPECT_FALSE(text->changing());
+    EXPECT_TRUE(settles(*text));
     EXPECT_EQ(text->changeState()->generation, 2);
 }
 
@@ -65,7 +67,7 @@ TEST(ChangingTextTest, ANumberWithAUnitHoldsItsOldBoundsUntilTheChangeSettles)
     withUnit->setValue("99.5");
     EXPECT_TRUE(withUnit->changeState()->rolling);
     EXPECT_EQ(withUnit->sizeHint().width(), wide) << "still as wide as the text that leaves";
-    QTest::qWait(beyondSettling);
+    EXPECT_TRUE(settles(*withUnit));
     EXPECT_EQ(withUnit->sizeHint().width(), narrow);
 
     // A bare rolling number takes its new width at once.

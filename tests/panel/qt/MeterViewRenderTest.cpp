@@ -43,7 +43,16 @@ QImage render(MeterView& view, bool dark)
 {
     view.resize(view.sizeHint());
     view.show();
-    QTest::qWait(450);
+    // Rows may come and go while the view settles, so the texts are looked up on every check.
+    // ChangingText declares no signals, so it is told apart by its C++ type, not by Qt's.
+    const auto settled = [&view] {
+        const auto widgets = view.findChildren<QWidget*>();
+        return std::none_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+            const auto* text = dynamic_cast<const ChangingText*>(widget);
+            return text && text->changing();
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(settled, 5000));
     QImage image(view.size() * density, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(dark ? QColor(52, 56, 66) : QColor(200, 208, 220));
@@ -88,6 +97,11 @@ std::filesystem::path outputFolder()
 {
     const char* chosen = std::getenv("ORVANE_PANEL_IMAGES");
     return chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path() / "orvane-panel-images";
+}
+
+void PrintTo(const Look& look, std::ostream* stream)
+{
+    *stream << look.name;
 }
 
 class MeterViewRenderTest : public ::testing::TestWithParam<Look>

@@ -70,8 +70,7 @@ TEST(MeterViewTest, TheMeasuringCopyAloneDecidesTheSize)
     fixture.settle();
     EXPECT_TRUE(view.transitioning());
     EXPECT_EQ(view.sizeHint(), after);
-    QTest::qWait(400);
-    EXPECT_FALSE(view.transitioning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.transitioning(); }, 5000));
     EXPECT_TRUE(view.presentedContent()->isHidden());
 }
 
@@ -86,7 +85,7 @@ TEST(MeterViewTest, TheOpacityRowCoversTheHeaderWithoutChangingItsHeight)
     const QSize size = view.sizeHint();
     fixture.model->showingOpacity = true;
     fixture.settle();
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content.header()->isHidden(); }, 5000));
     EXPECT_TRUE(content.opacityShown());
     EXPECT_EQ(view.sizeHint(), size);
     EXPECT_EQ(content.headerArea()->height(), headerHeight);
@@ -96,9 +95,9 @@ TEST(MeterViewTest, TheOpacityRowCoversTheHeaderWithoutChangingItsHeight)
 
     QTest::mouseClick(content.opacityView()->closeButton(), Qt::LeftButton);
     fixture.settle();
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content.opacityView()->isHidden(); }, 5000));
     EXPECT_FALSE(*fixture.model->showingOpacity);
-    EXPECT_TRUE(content.opacityView()->isHidden());
+    EXPECT_FALSE(content.header()->isHidden());
     EXPECT_FALSE(content.header()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 

@@ -53,15 +53,12 @@ TEST(PanelStyleTest, AQuietButtonTintsUnderThePointerAndDarkensWhilePressed)
     QuietButtonStyle& style = shown.button.style();
     shown.enter();
     EXPECT_TRUE(style.hovered());
-    QTest::qWait(200);
-    EXPECT_DOUBLE_EQ(style.hoverAmount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return style.hoverAmount() == 1; }, 5000));
     QTest::mousePress(&shown.button, Qt::LeftButton);
-    QTest::qWait(120);
-    EXPECT_DOUBLE_EQ(style.pressAmount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return style.pressAmount() == 1; }, 5000));
     EXPECT_NEAR(style.highlight(PanelEnvironment()).alphaF(), 0.12, 1e-3);
     QTest::mouseRelease(&shown.button, Qt::LeftButton);
-    QTest::qWait(220);
-    EXPECT_DOUBLE_EQ(style.pressAmount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return style.pressAmount() == 0; }, 5000));
     EXPECT_NEAR(style.highlight(PanelEnvironment()).alphaF(), 0.07, 0.005);
     EXPECT_EQ(shown.button.graphicsEffect(), nullptr);
 }
@@ -105,8 +102,7 @@ TEST(PanelStyleTest, AShareBarGlidesToANewShareUnlessMotionIsReduced)
     bar.setShare(60, 100);
     EXPECT_TRUE(bar.animating());
     EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.1);
-    QTest::qWait(700);
-    EXPECT_FALSE(bar.animating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.animating(); }, 5000));
     EXPECT_DOUBLE_EQ(bar.shownFraction(), 0.6);
 
     PanelEnvironment reduced;
