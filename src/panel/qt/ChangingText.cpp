@@ -340,6 +340,55 @@ void ChangingText::paintEvent(QPaintEvent*)
     }
 }
 
+std::optional<ChangingText::GlyphLook> ChangingText::lookOf(const Glyph& glyph, const Line& line, bool outgoing,
+                                                            double time) const
+{
+    const bool animated = state && state->changing();
+    bool changed = false;
+    if (animated) {
+        const std::set<int>& offsets = outgoing ? state->changes.removed : state->changes.inserted;
+        changed = glyph.kind == Glyph::Kind::character ? offsets.count(glyph.offset) > 0 : unitChanged();
+    }
+    // What stays is drawn once, by the arriving text.
+    if (!changed) {
+        return outgoing ? std::nullopt : std::optional<GlyphLook>(GlyphLook {1, 0, 0});
+    }
+    const double progress = std::clamp(state->progress(time), 0.0, 1.0);
+    GlyphLook look;
+    look.visibility = outgoing ? 1 - progress : progress;
+    if (look.visibility <= 0) {
+        return std::nullopt;
+    }
+    if (environment.reduceMotion) {
+        return look;
+    }
+    const bool rollingDigit = state->rolling && glyph.kind == Glyph::Kind::character;
+    look.blur = (1 - look.visibility) * (rollingDigit ? 1.5 : 4);
+    if (rollingDigit) {
+        const double motion = state->rollProgress(time);
+        const double travel = outgoing ? -motion : 1 - motion;
+        look.shift = (line.ascent + line.descent) * rollTravel * travel * state->rollDirection();
+    }
+    return look;
+}
+
+std::vector<ChangingText::DrawnGlyph> ChangingText::drawnGlyphs(double time) const
+{
+    std::vector<DrawnGlyph> drawn;
+    const auto add = [&](const Line& line, bool outgoing) {
+        for (const Glyph& glyph : line.glyphs) {
+            if (const auto look = lookOf(glyph, line, outgoing, time)) {
+                drawn.push_back({glyph.text.toStdString(), outgoing, *look});
+            }
+        }
+    };
+    add(lineFor(state ? state->currentCharacters() : plainCharacters), false);
+    if (state && state->changing() && previousSize.width() > 0) {
+        add(lineFor(state->previousCharacters()), true);
+    }
+    return drawn;
+}
+
 void ChangingText::paintLine(QPainter& painter, const Line& line, const QRectF& area, double scale, bool outgoing,
                              double time)
 {
@@ -352,49 +401,22 @@ void ChangingText::paintLine(QPainter& painter, const Line& line, const QRectF& 
     }
     const double height = (line.ascent + line.descent) * scale;
     const double baseline = area.center().y() - height / 2 + line.ascent * scale;
-    const bool animated = state && state->changing();
-    const double progress = animated ? state->progress(time) : 1;
-    const double motion = animated ? state->rollProgress(time) : 1;
-    const double direction = animated ? state->rollDirection() : 1;
-    const bool unitMoves = unitChanged();
-
     painter.save();
     painter.translate(left, baseline);
     painter.scale(scale, scale);
     for (const Glyph& glyph : line.glyphs) {
-        bool changed = false;
-        if (animated) {
-            const std::set<int>& offsets = outgoing ? state->changes.removed : state->changes.inserted;
-            changed = glyph.kind == Glyph::Kind::character ? offsets.count(glyph.offset) > 0 : unitMoves;
+        if (const auto look = lookOf(glyph, line, outgoing, time)) {
+            paintGlyph(painter, glyph, QPointF(glyph.x, look->shift), look->visibility, look->blur);
         }
-        if (!changed) {
-            if (!outgoing) {
-                paintGlyph(painter, glyph, QPointF(glyph.x, 0), 1, 0);
-            }
-            continue;
-        }
-        const double visibility = outgoing ? 1 - std::clamp(progress, 0.0, 1.0) : std::clamp(progress, 0.0, 1.0);
-        if (visibility <= 0) {
-            continue;
-        }
-        const bool rollingDigit = state->rolling && glyph.kind == Glyph::Kind::character;
-        double shift = 0;
-        if (rollingDigit && !environment.reduceMotion) {
-            const double travel = outgoing ? -motion : 1 - motion;
-            shift = (line.ascent + line.descent) * rollTravel * travel * direction;
-        }
-        paintGlyph(painter, glyph, QPointF(glyph.x, shift), visibility, rollingDigit ? 1.5 : 4);
     }
     painter.restore();
 }
 
-void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility,
-                              double blurScale)
+void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility, double blur)
 {
     const bool isUnit = glyph.kind == Glyph::Kind::unit;
     const QColor colour = isUnit ? environment.color(InkRole::secondary) : environment.color(ink);
     const QFont& font = isUnit ? unitFont : valueFont;
-    const double blur = visibility < 1 && !environment.reduceMotion ? (1 - visibility) * blurScale : 0;
     painter.save();
     painter.setOpacity(painter.opacity() * visibility);
     if (glyph.kind == Glyph::Kind::symbol) {

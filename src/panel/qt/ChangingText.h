@@ -35,6 +35,21 @@ public:
         std::optional<std::string> trailingSymbol;
     };
 
+    // How one character (or the unit, or the symbol) is drawn at a moment of a change: its opacity,
+    // blur radius and vertical offset in points (positive is down).
+    struct GlyphLook
+    {
+        double visibility = 1;
+        double blur = 0;
+        double shift = 0;
+    };
+    struct DrawnGlyph
+    {
+        std::string text;
+        bool outgoing = false;
+        GlyphLook look;
+    };
+
     ChangingText(std::string value, Options options, QWidget* parent = nullptr);
 
     ~ChangingText() override;
@@ -61,6 +76,9 @@ public:
     // The size another value would take in this text's fonts.
     QSizeF measure(const std::string& text) const;
 
+    // Everything drawn at `time` (steady-clock seconds), arriving text first; what does not show is left out.
+    std::vector<DrawnGlyph> drawnGlyphs(double time) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -77,8 +95,8 @@ private:
     QSizeF heldSize() const;
     bool unitChanged() const;
     void paintLine(QPainter& painter, const Line& line, const QRectF& area, double scale, bool outgoing, double time);
-    // `blurScale` is the blur radius of a glyph that is fully faded.
-    void paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility, double blurScale);
+    std::optional<GlyphLook> lookOf(const Glyph& glyph, const Line& line, bool outgoing, double time) const;
+    void paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility, double blur);
     void settle();
     void startAnimating();
     void updateAccessibleName();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <map>
 #include <memory>
 
 namespace orvane {
@@ -111,6 +112,89 @@ TEST(ChangingTextTest, DigitsDrawnInEqualCellsKeepANumberItsWidth)
 {
     const auto text = shownText("0", true, false);
     EXPECT_EQ(text->measure("111.1").width(), text->measure("888.8").width());
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+// The glyphs of one layer that animate at `time`, by their text.
+std::map<std::string, ChangingText::GlyphLook> moving(const ChangingText& text, bool outgoing, double time)
+{
+    std::map<std::string, ChangingText::GlyphLook> found;
+    for (const ChangingText::DrawnGlyph& glyph : text.drawnGlyphs(time)) {
+        if (glyph.outgoing == outgoing && (glyph.look.visibility < 1 || glyph.look.shift != 0)) {
+            found[glyph.text] = glyph.look;
+        }
+    }
+    return found;
+}
+
+TEST(ChangingTextTest, ChangedDigitsRollInTheirDirectionWhileTheRestStandsStill)
+{
+    const auto rising = shownText("12.0", true, true);
+    rising->setValue("12.4");
+    const double early = rising->changeState()->startedAt + 0.09;
+    const auto arriving = moving(*rising, false, early);
+    ASSERT_EQ(arriving.size(), 1u) << "only the last digit moves; the unit keeps its place";
+    EXPECT_GT(arriving.at("4").shift, 0) << "a rising digit comes up from below";
+    EXPECT_GT(arriving.at("4").blur, 0);
+    EXPECT_LE(arriving.at("4").blur, 1.5);
+    const auto leaving = moving(*rising, true, early);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_LT(leaving.at("0").shift, 0) << "and the old one rises out";
+
+    const auto falling = shownText("12.4", true, false);
+    falling->setValue("12.0");
+    EXPECT_LT(moving(*falling, false, falling->changeState()->startedAt + 0.09).at("0").shift, 0);
+
+    // Once the change has run its length nothing leaves, and the digit sits within a hair of its place.
+    const double late = rising->changeState()->startedAt + TextChangeState::duration;
+    EXPECT_TRUE(moving(*rising, true, late).empty());
+    for (const auto& [glyph, look] : moving(*rising, false, late)) {
+        EXPECT_EQ(look.visibility, 1) << glyph;
+        EXPECT_LT(std::abs(look.shift), 0.05) << glyph;
+    }
+}
+
+TEST(ChangingTextTest, AUnitBesideANumberThatChangesWidthFades)
+{
+    const auto text = shownText("9.9", true, true);
+    text->setValue("10.2");
+    const auto arriving = moving(*text, false, text->changeState()->startedAt + 0.1);
+    EXPECT_EQ(arriving.count("tok/s"), 1u);
+    EXPECT_EQ(arriving.at("tok/s").shift, 0) << "units never move";
+}
+
+TEST(ChangingTextTest, ReduceMotionOnlyFades)
+{
+    PanelEnvironment reduced;
+    reduced.reduceMotion = true;
+    for (auto [from, to] : {std::pair {"12.0", "12.4"}, std::pair {"Running", "Idle"}}) {
+        const auto text = shownText(from, true, false, reduced);
+        text->setValue(to);
+        const double middle = text->changeState()->startedAt + TextChangeState::duration / 2;
+        for (bool outgoing : {false, true}) {
+            const auto looks = moving(*text, outgoing, middle);
+            EXPECT_FALSE(looks.empty()) << from << " → " << to;
+            for (const auto& [glyph, look] : looks) {
+                EXPECT_EQ(look.blur, 0) << glyph;
+                EXPECT_EQ(look.shift, 0) << glyph;
+                EXPECT_GT(look.visibility, 0) << glyph;
+                EXPECT_LT(look.visibility, 1) << glyph;
+            }
+        }
+    }
+    // Without reduce motion the same cross-fade blurs up to 4 points and never moves.
+    const auto text = shownText("Running", true, false);
+    text->setValue("Idle");
+    for (const auto& [glyph, look] : moving(*text, true, text->changeState()->startedAt + 0.3)) {
+        EXPECT_GT(look.blur, 1) << glyph;
+        EXPECT_LE(look.blur, 4) << glyph;
+        EXPECT_EQ(look.shift, 0) << glyph;
+    }
 }
 
 } // namespace
