@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -26,6 +28,24 @@ constexpr int contentPadding = 12;
 double middleOfDay(QDate date)
 {
     return static_cast<double>(QDateTime(date, QTime(12, 0)).toSecsSinceEpoch());
+}
+
+// The calendar in the panel's own look rather than the desktop's, so a dark panel opens a dark one.
+QPalette calendarPalette(const PanelEnvironment& environment)
+{
+    const QColor text = environment.primary();
+    const QColor base = environment.dark ? QColor(40, 40, 42) : QColor(246, 246, 246);
+    QPalette palette;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
+        palette.setColor(role, base);
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, text);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, environment.ink(0.3));
+    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    return palette;
 }
 
 QDate dayOf(double seconds)
@@ -58,6 +78,12 @@ public:
         calendar->setGridVisible(false);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setLocale(QLocale(QString::fromStdString(environment.locale)));
+        calendar->setPalette(calendarPalette(environment));
+        QTextCharFormat weekend;
+        weekend.setForeground(environment.primary());
+        for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+            calendar->setWeekdayTextFormat(day, weekend);
+        }
         column->addWidget(calendar);
         auto* row = new QHBoxLayout();
         row->setContentsMargins(5, 0, 0, 0);
