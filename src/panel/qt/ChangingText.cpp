@@ -156,7 +156,6 @@ void ChangingText::refreshMetrics()
     valueFont = PanelFont::font(description);
     digitCells = PanelFont::monospacedDigits(description);
     unitFont = PanelFont::font(environment.typography.nsFont(10));
-    symbolFont = PanelFont::systemFont(symbolFontSize, FontWeight::medium);
     valueMetrics = std::make_unique<QFontMetricsF>(valueFont);
     unitMetrics = std::make_unique<QFontMetricsF>(unitFont);
     cell = digitCells ? PanelFont::digitCell(*valueMetrics) : 0;
@@ -231,11 +230,6 @@ double ChangingText::advance(const QString& character) const
 QSizeF ChangingText::sizeOf(const Line& line) const
 {
     return {std::ceil(line.width), std::ceil(line.ascent + line.descent)};
-}
-
-QSizeF ChangingText::naturalSize() const
-{
-    return measuredSize;
 }
 
 QSizeF ChangingText::measure(const std::string& text) const

@@ -71,8 +71,6 @@ public:
     // The animated state; none while animations are off.
     const TextChangeState* changeState() const { return state.get(); }
     bool changing() const { return state && state->changing(); }
-    // The size of the text itself (value, unit, symbol) in its font, unscaled.
-    QSizeF naturalSize() const;
     // The size another value would take in this text's fonts.
     QSizeF measure(const std::string& text) const;
 
@@ -109,7 +107,6 @@ private:
 
     QFont valueFont;
     QFont unitFont;
-    QFont symbolFont;
     std::unique_ptr<QFontMetricsF> valueMetrics;
     std::unique_ptr<QFontMetricsF> unitMetrics;
     double cell = 0;

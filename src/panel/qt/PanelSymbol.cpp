@@ -2,15 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <array>
 #include <cmath>
 
 namespace orvane::PanelSymbol {
 namespace {
-
-constexpr std::array<std::string_view, 7> names {
-    "chart.bar.xaxis",        "link",  "hand.draw",   "circle.lefthalf.filled",
-    "arrow.counterclockwise", "xmark", "chevron.down"};
 
 // Paths in a unit square (0...1 both ways, y down), stroked unless said otherwise.
 QPainterPath chartBars()
@@ -98,16 +93,6 @@ double strokeFor(FontWeight weight)
 double extent(double fontSize)
 {
     return std::round(fontSize * 0.82 * 2) / 2;
-}
-
-bool known(std::string_view name)
-{
-    for (std::string_view symbol : names) {
-        if (symbol == name) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void draw(QPainter& painter, std::string_view name, const QRectF& box, const QColor& colour, FontWeight weight)

@@ -15,7 +15,6 @@ namespace orvane::PanelSymbol {
 // "xmark" and "chevron.down". A symbol at a font size fills a square about as tall as the font's
 // capitals and is stroked heavier for heavier weights.
 double extent(double fontSize);
-bool known(std::string_view name);
 void draw(QPainter& painter, std::string_view name, const QRectF& box, const QColor& colour, FontWeight weight);
 
 } // namespace orvane::PanelSymbol

@@ -19,8 +19,7 @@ public:
 
     void setShare(double value, double total);
     void setEnvironment(const PanelEnvironment& environment);
-    // The share aimed at, and the one drawn now.
-    double fraction() const { return target; }
+    // The share drawn now, on its way to the one last set.
     double shownFraction() const { return shown; }
     double fillWidth() const;
     bool animating() const { return timer.isActive(); }

@@ -8,6 +8,8 @@
 #include "panel/qt/PanelTestModel.h"
 #include "panel/qt/QuietButton.h"
 #include "panel/qt/ShareBar.h"
+#include "panel/qt/SpeedReading.h"
+#include "panel/qt/StatusDot.h"
 #include "panel/qt/SymbolView.h"
 #include "panel/qt/TokenCount.h"
 
@@ -195,6 +197,16 @@ TEST(MeterViewTest, UnavailableNumbersShowADashNeverZero)
     EXPECT_EQ(content.projectTokens()->shownText(), "—");
     EXPECT_EQ(content.dayTokens()->shownText(), "—");
     EXPECT_EQ(content.peakSpeed()->value(), "—");
+    EXPECT_EQ(content.statusDot()->status(), StatusDot::Status::loading);
+
+    fixture.model->loading = false;
+    UsageSnapshot running = *fixture.model->snapshot;
+    running.isRunning = true;
+    fixture.model->snapshot = running;
+    fixture.settle();
+    EXPECT_EQ(content.statusDot()->status(), StatusDot::Status::running);
+    EXPECT_EQ(content.speedReading()->titleText()->value(), "Live speed");
+    EXPECT_EQ(content.speedReading()->valueText()->value(), "—") << "a speed not known is not 0";
 }
 
 } // namespace
