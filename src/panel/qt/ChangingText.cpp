@@ -1,6 +1,7 @@
 #include "panel/qt/ChangingText.h"
 
 #include "panel/TextCharacters.h"
+#include "panel/qt/PanelBlur.h"
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelFont.h"
 #include "panel/qt/PanelSymbol.h"
@@ -428,8 +429,7 @@ void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF ori
         painter.restore();
         return;
     }
-    // QPainter has no blur filter: the character is drawn into a small image, which is shrunk and
-    // stretched back, a cheap blur of about the wanted radius.
+    // The character is drawn into a small image of its own and blurred there.
     const QFontMetricsF metrics(font);
     const double pad = 8;
     const QSizeF box(glyph.width + 2 * pad, metrics.height() + 2 * pad);
@@ -444,10 +444,7 @@ void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF ori
         offscreen.setPen(colour);
         offscreen.drawText(QPointF(pad + glyph.inset, pad + metrics.ascent()), glyph.text);
     }
-    const double shrink = 1 + blur * density;
-    const QImage small = image.scaled((QSizeF(image.size()) / shrink).toSize().expandedTo(QSize(1, 1)),
-                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage blurred = small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage blurred = PanelBlur::blurred(image, blur * density);
     painter.drawImage(QRectF(origin + QPointF(-pad, -metrics.ascent() - pad), box), blurred);
     painter.restore();
 }

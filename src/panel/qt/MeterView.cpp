@@ -2,6 +2,7 @@
 
 #include "model/MeterModel.h"
 #include "panel/qt/MeterContent.h"
+#include "panel/qt/PanelBlur.h"
 #include "panel/qt/PanelClock.h"
 
 #include <QImage>
@@ -16,17 +17,6 @@ namespace {
 // How blurred and how much smaller the presented copy is at the far end of its transition.
 constexpr double transitionBlur = 6;
 constexpr double transitionScale = 0.94;
-
-QImage blurred(const QImage& image, double radius)
-{
-    if (radius < 0.5) {
-        return image;
-    }
-    const double shrink = 1 + radius;
-    const QSize small = (QSizeF(image.size()) / shrink).toSize().expandedTo(QSize(1, 1));
-    return image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 } // namespace
 
@@ -199,7 +189,8 @@ void MeterView::paintEvent(QPaintEvent*)
     const double scale = transitionScale + (1 - transitionScale) * presence;
     QRectF scaled(QPointF(), target.size() * scale);
     scaled.moveCenter(target.center());
-    const QImage picture = blurred(snapshot.toImage(), (1 - presence) * transitionBlur * snapshot.devicePixelRatio());
+    const QImage picture
+        = PanelBlur::blurred(snapshot.toImage(), (1 - presence) * transitionBlur * snapshot.devicePixelRatio());
     painter.drawImage(scaled, picture);
 }
 
