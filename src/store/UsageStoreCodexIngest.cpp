@@ -2,6 +2,7 @@
 #include "base/FileTail.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <simdjson.h>
@@ -342,7 +343,7 @@ void UsageStore::synchronize()
         }
     }
     if (files.empty()) {
-        warnings.emplace_back("没有找到 Codex 本地会话记录");
+        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }
 
