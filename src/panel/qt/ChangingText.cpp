@@ -418,12 +418,20 @@ void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF ori
         const QFontMetricsF metrics(valueFont);
         const double extent = glyph.width;
         const QRectF box(origin.x(), origin.y() - metrics.capHeight() / 2 - extent / 2, extent, extent);
+        if (environment.shadowOpacity > 0) {
+            PanelSymbol::draw(painter, glyph.text.toStdString(), box.translated(0, 1), environment.shadow(colour),
+                              FontWeight::medium);
+        }
         PanelSymbol::draw(painter, glyph.text.toStdString(), box, colour, FontWeight::medium);
         painter.restore();
         return;
     }
     if (blur < 0.25) {
         painter.setFont(font);
+        if (environment.shadowOpacity > 0) {
+            painter.setPen(environment.shadow(colour));
+            painter.drawText(origin + QPointF(glyph.inset, 1), glyph.text);
+        }
         painter.setPen(colour);
         painter.drawText(origin + QPointF(glyph.inset, 0), glyph.text);
         painter.restore();

@@ -92,6 +92,7 @@ PanelEnvironment MeterView::environmentFor(const MeterModel& source) const
     const auto& appearance = *source.hostAppearance;
     environment.dark = appearance ? *appearance == HostAppearance::dark : systemDark;
     environment.reduceMotion = reduceMotion;
+    environment.shadowOpacity = (1 - *source.backgroundOpacity) * 0.55;
     return environment;
 }
 

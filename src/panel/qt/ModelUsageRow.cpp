@@ -51,9 +51,14 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(font);
-        painter.setPen(environment.primary());
         const QFontMetrics metrics(font);
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideMiddle, width()));
+        const QString shown = metrics.elidedText(text, Qt::ElideMiddle, width());
+        if (environment.shadowOpacity > 0) {
+            painter.setPen(environment.shadow(environment.primary()));
+            painter.drawText(rect().translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        }
+        painter.setPen(environment.primary());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 
 private:

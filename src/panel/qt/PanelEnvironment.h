@@ -22,6 +22,9 @@ struct PanelEnvironment
     bool textAnimationsEnabled = true;
     // The desktop's reduce-motion setting: changes only fade, nothing blurs or moves.
     bool reduceMotion = false;
+    // The drop shadow under the panel's texts and symbols, one point down: it grows as the backdrop
+    // clears, so the content stays legible over whatever lies behind a transparent panel.
+    double shadowOpacity = 0;
 
     // Black on a light look, white on a dark one; every tint of the panel derives from it.
     QColor primary() const { return dark ? QColor(255, 255, 255) : QColor(0, 0, 0); }
@@ -42,6 +45,14 @@ struct PanelEnvironment
             return ink(0.26);
         }
         return primary();
+    }
+
+    // The shadow of something drawn in `colour`: a fainter ink casts a fainter shadow.
+    QColor shadow(const QColor& colour) const
+    {
+        QColor cast(0, 0, 0);
+        cast.setAlphaF(static_cast<float>(shadowOpacity * colour.alphaF()));
+        return cast;
     }
 
     bool operator==(const PanelEnvironment&) const = default;

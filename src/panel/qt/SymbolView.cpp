@@ -46,6 +46,9 @@ void SymbolView::paintEvent(QPaintEvent*)
     const double extent = PanelSymbol::extent(fontSize);
     QRectF box(0, 0, extent, extent);
     box.moveCenter(QRectF(rect()).center());
+    if (environment.shadowOpacity > 0) {
+        PanelSymbol::draw(painter, symbol, box.translated(0, 1), environment.shadow(environment.color(ink)), weight);
+    }
     PanelSymbol::draw(painter, symbol, box, environment.color(ink), weight);
 }
 

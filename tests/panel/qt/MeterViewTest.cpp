@@ -180,6 +180,11 @@ TEST(MeterViewTest, TheLookFollowsTheHostElseTheSystem)
     EXPECT_FALSE(view.environment().dark);
     view.setReduceMotion(true);
     EXPECT_TRUE(view.presentedContent()->environment().reduceMotion);
+    // The clearer the backdrop, the darker the shadow under the content.
+    EXPECT_NEAR(view.environment().shadowOpacity, 0.1 * 0.55, 1e-12);
+    fixture.model->setBackgroundOpacity(0);
+    fixture.settle();
+    EXPECT_NEAR(view.presentedContent()->environment().shadowOpacity, 0.55, 1e-12);
     fixture.model->followsWindow = false;
     fixture.settle();
     EXPECT_EQ(view.presentedContent()->followSymbol()->name(), "hand.draw");
