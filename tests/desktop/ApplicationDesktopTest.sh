@@ -86,8 +86,9 @@ windows() {
     done
 }
 trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 } END { }' | grep .; }
-panel() { windows | awk '$2 == 280 && $3 == 340' | grep .; }
-openMenu() { windows | awk '$3 > 100 && !($2 == 280 && $3 == 340) { print; exit }' | grep .; }
+# The panel is 280 points wide; the menu is wider.
+panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
+openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
 noMenu() { ! openMenu >/dev/null; }
 noPanel() { ! panel >/dev/null; }
 

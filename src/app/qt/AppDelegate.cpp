@@ -5,6 +5,8 @@
 #include "app/qt/MenuBuilder.h"
 #include "app/qt/StatusIcon.h"
 #include "model/MeterModel.h"
+#include "panel/qt/MeterView.h"
+#include "platform/DesktopSettings.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 
@@ -30,12 +32,30 @@ QString qtText(const std::string& text)
     return QString::fromStdString(text);
 }
 
+int primaryHeight()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
 // Panel origins are bottom-left based screen points, y up; Qt places windows by their top left, y down.
 QPoint topLeft(ScreenPoint origin, int height)
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const int screenHeight = primary ? primary->geometry().height() : 0;
-    return {static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(screenHeight - origin.y - height))};
+    return {static_cast<int>(std::lround(origin.x)),
+            static_cast<int>(std::lround(primaryHeight() - origin.y - height))};
+}
+
+ScreenRect screenFrame(const QWidget& window)
+{
+    const QRect frame = window.geometry();
+    return {double(frame.x()), double(primaryHeight() - frame.y() - frame.height()), double(frame.width()),
+            double(frame.height())};
+}
+
+QRect qtFrame(const ScreenRect& frame)
+{
+    const QPoint corner = topLeft(frame.origin(), static_cast<int>(std::lround(frame.height)));
+    return {corner, QSize(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)))};
 }
 
 } // namespace
@@ -69,6 +89,20 @@ void AppDelegate::applicationDidFinishLaunching()
     panel->move(topLeft({100, 100}, panelHeight));
     if (const auto saved = services.defaults.string(std::string(PanelOrigin::key))) {
         panel->move(topLeft(PanelOrigin::parse(*saved), panelHeight));
+    }
+    meterView = new MeterView(model, panel.get());
+    meterView->setDragTarget({[this] { return screenFrame(*panel); },
+                              [this](const ScreenRect& frame) { panel->setGeometry(qtFrame(frame)); },
+                              {},
+                              {}});
+    systemLookChanged();
+    if (services.desktopSettings) {
+        services.desktopSettings->setChangeHandler([weak = QPointer<AppDelegate>(this)] {
+            if (weak) {
+                weak->systemLookChanged();
+                weak->model->refreshHostAppearance();
+            }
+        });
     }
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panel.get(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -308,9 +342,29 @@ void AppDelegate::followerUpdate()
     if (panel) {
         panel->setVisible(*model->showPanel);
     }
+    // The view presents its readings only while the panel is on screen.
+    if (*model->isPresented != *model->showPanel) {
+        model->isPresented = *model->showPanel;
+    }
 }
 
-void AppDelegate::followerRefreshSize() { }
+void AppDelegate::followerRefreshSize()
+{
+    if (!panel || !meterView) {
+        return;
+    }
+    // Keeps the top edge where it is, as the panel grows or shrinks with its content.
+    panel->resize(panelWidth, meterView->sizeHint().height());
+    meterView->resize(panel->size());
+}
+
+void AppDelegate::systemLookChanged()
+{
+    if (meterView && services.desktopSettings) {
+        meterView->setSystemAppearance(services.desktopSettings->darkAppearance());
+        meterView->setReduceMotion(services.desktopSettings->reduceMotion());
+    }
+}
 
 std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
 {

@@ -17,8 +17,10 @@ class QVariant;
 
 namespace orvane {
 
+class DesktopSettings;
 class LoginItems;
 class MeterModel;
+class MeterView;
 class QuotaRows;
 class UserDefaults;
 
@@ -35,6 +37,8 @@ public:
         // The running executable and the home folder decide whether this copy is installed.
         std::filesystem::path executable;
         std::filesystem::path home;
+        // The desktop's look and motion for a panel that follows the system; none offscreen.
+        DesktopSettings* desktopSettings = nullptr;
     };
 
     AppDelegate(std::shared_ptr<MeterModel> model, Services services);
@@ -64,6 +68,7 @@ public:
     const std::shared_ptr<MeterModel> model;
     // Top-level windows have no parent to own them.
     std::unique_ptr<QWidget> panel;
+    MeterView* meterView = nullptr;
     QSystemTrayIcon* statusItem = nullptr;
     QTimer usageTimer;
     QTimer viewTimer;
@@ -72,6 +77,8 @@ private:
     void menuWillOpen(QMenu* menu);
     void menuDidClose(QMenu* menu);
     void modelChanged();
+    // Hands the desktop's look and motion setting to the meter view.
+    void systemLookChanged();
     void showLoginItemAlert(const std::string& message, const std::string& detail);
     StatusMenu::Inputs menuInputs() const;
 

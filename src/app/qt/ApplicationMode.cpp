@@ -103,12 +103,6 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     services.uptime = uptime;
     services.environment = processVariable;
     const auto model = MeterModel::create(codexHome, database, std::move(services), &defaults);
-    // A switch of the desktop's look reaches a panel that follows the system at once.
-    desktop.settings->setChangeHandler([weak = std::weak_ptr<MeterModel>(model)] {
-        if (const auto alive = weak.lock()) {
-            alive->refreshHostAppearance();
-        }
-    });
 
     ThreadSerialQueue quotaQueue("orvane.quota", SerialQueue::Priority::utility);
     QuotaRows::Readers readers;
@@ -121,7 +115,7 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     const auto quotas = QuotaRows::create(std::move(readers), quotaQueue, mainQueue, currentTime);
 
     XdgLoginItems loginItems(paths, executable);
-    AppDelegate delegate(model, {defaults, loginItems, quotas, executable, paths.home()});
+    AppDelegate delegate(model, {defaults, loginItems, quotas, executable, paths.home(), desktop.settings.get()});
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     QApplication::exec();
 }

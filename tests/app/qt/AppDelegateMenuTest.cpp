@@ -4,6 +4,7 @@
 #include "fakes/FakeLoginItems.h"
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
+#include "panel/qt/MeterView.h"
 #include "store/UsageStore.h"
 
 #include <gtest/gtest.h>
@@ -365,7 +366,9 @@ TEST_F(AppDelegateMenuTest, ClosingThePanelHidesItAndTheSurfaceFollowsTheModel)
     model->chooseLanguage(InterfaceLanguage::english);
     delegate->applicationDidFinishLaunching();
     ASSERT_NE(delegate->panel, nullptr);
-    EXPECT_EQ(delegate->panel->size(), QSize(280, 340));
+    // Sized to the meter view it carries.
+    ASSERT_NE(delegate->meterView, nullptr);
+    EXPECT_EQ(delegate->panel->size(), QSize(280, delegate->meterView->sizeHint().height()));
     EXPECT_EQ(delegate->panel->windowTitle(), QStringLiteral("orvane"));
 
     EXPECT_FALSE(delegate->windowShouldClose());
@@ -387,7 +390,8 @@ TEST_F(AppDelegateMenuTest, ASavedOriginPlacesThePanel)
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     // Saved origins count from the bottom left, y up.
-    EXPECT_EQ(delegate->panel->pos(), QPoint(320, screen->geometry().height() - 200 - 340));
+    EXPECT_EQ(delegate->panel->pos(), QPoint(320, screen->geometry().height() - 200 - 340))
+        << "placed before it is sized to its content, which keeps the top edge";
 }
 
 TEST_F(AppDelegateMenuTest, TurningLaunchAtLoginOnFromABuildFolderExplainsWhatToDo)
