@@ -22,8 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t megabyte = 1024 * 1024;
 
-// The shape of the homes the targets were set on: 126 Codex logs in 500 MB, 98 transcripts in 300 MB.
+// The shape of the homes the targets were set on: 126 Codex logs in 500 MB with lines up to about
+// 10 KB (some 30,000 token counts), 98 transcripts in 300 MB.
 constexpr int codexFiles = 126;
+constexpr std::size_t smallestItem = 100;
+constexpr std::size_t largestItem = 10 * 1024;
 constexpr int claudeFiles = 98;
 
 void writeClaude(const fs::path& home, std::size_t megabytes)
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "codex") {
         const std::size_t megabytes = std::stoul(argv[3]);
-        bench::CodexHomeWriter().write(argv[2], codexFiles, megabytes * megabyte / codexFiles);
+        bench::CodexHomeWriter(smallestItem, largestItem).write(argv[2], codexFiles, megabytes * megabyte / codexFiles);
         return EXIT_SUCCESS;
     }
     if (command == "claude") {

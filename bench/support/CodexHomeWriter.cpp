@@ -9,8 +9,10 @@ namespace orvane::bench {
 
 namespace fs = std::filesystem;
 
-CodexHomeWriter::CodexHomeWriter()
+CodexHomeWriter::CodexHomeWriter(std::size_t smallestItem, std::size_t largestItem)
     : random(20250131)
+    , smallestItem(smallestItem)
+    , octaves(std::log2(static_cast<double>(largestItem) / static_cast<double>(smallestItem)))
 {
     const char* const words[] = {"the", "build",          "failed", "with",   "error:", "src/store/UsageStore.cpp:42",
                                  "\\n", "\\\"quoted\\\"", "\\t",    "return", "value;", "{",
@@ -67,7 +69,8 @@ std::string_view CodexHomeWriter::slice(const std::string& source, std::size_t s
 
 std::size_t CodexHomeWriter::itemSize()
 {
-    return static_cast<std::size_t>(1024 * std::exp2(static_cast<double>(random() % 7300) / 1000));
+    const double step = static_cast<double>(random() % 1'000'000) / 1'000'000;
+    return static_cast<std::size_t>(static_cast<double>(smallestItem) * std::exp2(step * octaves));
 }
 
 std::string CodexHomeWriter::responseItem()

@@ -14,7 +14,9 @@ namespace orvane::bench {
 class CodexHomeWriter
 {
 public:
-    CodexHomeWriter();
+    // Response items take sizes from `smallestItem` to `largestItem` bytes, as evenly over the
+    // orders of magnitude as real items are.
+    explicit CodexHomeWriter(std::size_t smallestItem = 1024, std::size_t largestItem = 160 * 1024);
 
     // Writes `files` logs of about `fileBytes` each under home/sessions; returns the bytes written.
     std::uint64_t write(const std::filesystem::path& home, int files, std::size_t fileBytes);
@@ -24,11 +26,12 @@ private:
     std::string pool;
     std::string base64;
     std::int64_t milliseconds = 0;
+    std::size_t smallestItem;
+    double octaves;
 
     std::string stamp();
     // A slice of escaped text that neither starts nor ends inside an escape.
     std::string_view slice(const std::string& source, std::size_t size);
-    // Sizes spread from 1 KiB to 160 KiB, as evenly over the orders of magnitude as real items are.
     std::size_t itemSize();
     std::string responseItem();
     std::string log(int index, std::size_t fileBytes);
