@@ -16,8 +16,7 @@ public:
     // Whether the data reaches the disk before the rename. Without the flush a reader still sees
     // the old file or the new one whole, but a power cut soon after may leave the old content, or
     // on some file systems an empty file: only for state that the next write replaces anyway.
-    enum class Flush
-    {
+    enum class Flush {
         toDisk,
         none,
     };

@@ -5,7 +5,6 @@
 #include "agents/ViewedContext.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
-#include "store/SnapshotCache.h"
 #include "store/SqlValue.h"
 #include "store/UsageSnapshot.h"
 
@@ -94,9 +93,6 @@ private:
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
     void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event);
     void stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters);
-
-    // Usage snapshot internals
-    SnapshotCache snapshotCache;
 };
 
 } // namespace orvane
