@@ -91,7 +91,7 @@ private:
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
-    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event);
+    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey);
     void stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters);
 };
 
