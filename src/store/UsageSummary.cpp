@@ -1,9 +1,8 @@
 #include "store/UsageSummary.h"
 
+#include "base/SqliteStatement.h"
 #include "store/UsageStore.h"
 #include "text/StoreError.h"
-
-#include <sqlite3.h>
 
 namespace orvane {
 namespace {
@@ -69,7 +68,7 @@ void UsageSummary::create(UsageStore& store)
             store.execute(sql);
         }
         bool filled = false;
-        store.rows("SELECT 1 FROM usage_totals WHERE id=1", {}, [&](sqlite3_stmt*) { filled = true; });
+        store.rows("SELECT 1 FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement&) { filled = true; });
         if (!filled) {
             store.execute("INSERT INTO usage_totals SELECT 1,COUNT(*),COALESCE(SUM(reset),0) FROM usage");
             store.execute("INSERT INTO usage_projects SELECT " + sourceOf("session")
@@ -90,16 +89,16 @@ bool UsageSummary::present(UsageStore& store)
 {
     bool found = false;
     store.rows("SELECT 1 FROM sqlite_master WHERE type='table' AND name='usage_totals'", {},
-               [&](sqlite3_stmt*) { found = true; });
+               [&](const SqliteStatement&) { found = true; });
     return found;
 }
 
 UsageSummary::Totals UsageSummary::totals(UsageStore& store)
 {
     Totals totals;
-    store.rows("SELECT events,resets FROM usage_totals WHERE id=1", {}, [&](sqlite3_stmt* statement) {
-        totals.events = sqlite3_column_int64(statement, 0);
-        totals.resets = sqlite3_column_int64(statement, 1);
+    store.rows("SELECT events,resets FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement& statement) {
+        totals.events = statement.integer(0);
+        totals.resets = statement.integer(1);
     });
     return totals;
 }
@@ -108,7 +107,7 @@ std::vector<std::string> UsageSummary::projects(UsageStore& store, AgentSource s
 {
     std::vector<std::string> projects;
     store.rows("SELECT project FROM usage_projects WHERE source=? ORDER BY latest DESC", {sourceKey(source)},
-               [&](sqlite3_stmt* statement) { projects.push_back(UsageStore::string(statement, 0)); });
+               [&](const SqliteStatement& statement) { projects.push_back(statement.text(0)); });
     return projects;
 }
 
@@ -116,7 +115,7 @@ std::int64_t UsageSummary::projectTokens(UsageStore& store, AgentSource source, 
 {
     std::int64_t tokens = 0;
     store.rows("SELECT tokens FROM usage_projects WHERE source=? AND project=?", {sourceKey(source), project},
-               [&](sqlite3_stmt* statement) { tokens = sqlite3_column_int64(statement, 0); });
+               [&](const SqliteStatement& statement) { tokens = statement.integer(0); });
     return tokens;
 }
 

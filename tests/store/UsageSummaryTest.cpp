@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace orvane {
 namespace {
 
@@ -33,15 +31,14 @@ struct Counted
 Counted counted(UsageStore& store)
 {
     Counted result;
-    store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](sqlite3_stmt* statement) {
-        result.totals = {sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1)};
+    store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](const SqliteStatement& statement) {
+        result.totals = {statement.integer(0), statement.integer(1)};
     });
     for (AgentSource source : everySource) {
         store.rows("SELECT project,MAX(ts) AS latest,SUM(input+output) FROM usage WHERE " + pattern(source)
                        + " GROUP BY project ORDER BY latest DESC",
-                   {}, [&](sqlite3_stmt* statement) {
-                       result.projects[source].emplace_back(UsageStore::string(statement, 0),
-                                                            sqlite3_column_int64(statement, 2));
+                   {}, [&](const SqliteStatement& statement) {
+                       result.projects[source].emplace_back(statement.text(0), statement.integer(2));
                    });
     }
     return result;
