@@ -46,7 +46,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
         return false;
     }
     if (!document.is_object()) {
-        readJsonLines(content, batch);
+        readJsonLines(content, batch, parser);
         return true;
     }
     if (auto session = AgentFormats::claudeRuntime(document)) {
@@ -67,7 +67,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
 // A transcript is read one record at a time with the one parser, so even a large one is never
 // held decoded as a whole; only a DeepSeek export, whose parser needs all its records at once,
 // keeps them.
-void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
+void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser)
 {
     ClaudeTranscriptReader transcript;
     AgentBatch exports;
@@ -90,14 +90,14 @@ void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
         exports.append(AgentFormats::otlp(record));
     });
     if (deepSeek) {
-        readDeepSeek(content, batch);
+        readDeepSeek(content, batch, parser);
         return;
     }
     batch.append(std::move(transcript).finish());
     batch.append(std::move(exports));
 }
 
-void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch)
+void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser)
 {
     // A deque never moves its documents, and every record points into its own.
     std::deque<simdjson::dom::document> documents;
