@@ -13,7 +13,7 @@ packages=(
     dbus-daemon at-spi2-core xvfb
     qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    python3
+    python3 clang-format
 )
 
 missing=()

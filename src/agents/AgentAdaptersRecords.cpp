@@ -3,6 +3,8 @@
 #include "agents/ClaudeTranscriptReader.h"
 #include "agents/RecordRules.h"
 
+#include <simdjson.h>
+
 #include <deque>
 
 namespace orvane {
@@ -42,11 +44,11 @@ template<typename Use> void forEachLine(const std::string& content, Use use)
 bool AgentAdapters::readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch)
 {
     element document;
-    if (parser.parse(content).get(document) != simdjson::SUCCESS) {
+    if (parser->parse(content).get(document) != simdjson::SUCCESS) {
         return false;
     }
     if (!document.is_object()) {
-        readJsonLines(content, batch, parser);
+        readJsonLines(content, batch, *parser);
         return true;
     }
     if (auto session = AgentFormats::claudeRuntime(document)) {

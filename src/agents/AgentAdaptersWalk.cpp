@@ -3,6 +3,7 @@
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
 
+#include <simdjson.h>
 #include <sys/stat.h>
 
 #include <algorithm>

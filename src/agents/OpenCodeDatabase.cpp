@@ -1,6 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
 #include "base/SqliteConnection.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <sqlite3.h>
@@ -20,7 +21,10 @@ const char* const query = "SELECT s.id,s.directory,s.title,s.time_updated,m.id,"
                           "AND json_extract(m.data,'$.role')='assistant' "
                           "ORDER BY s.id,m.time_created";
 
-const char* const interrupted = "OpenCode 读取中断";
+StoreError failure(InterfaceText text)
+{
+    return StoreError(std::string(InterfaceTexts::chinese(text)));
+}
 
 bool busy(int result)
 {
@@ -33,7 +37,7 @@ SqliteConnection connection(const std::filesystem::path& file)
 {
     SqliteConnection opened(file, SQLITE_OPEN_READONLY, busyTimeoutMilliseconds);
     if (!opened.isOpen()) {
-        throw StoreError("OpenCode 数据库无法打开");
+        throw failure(InterfaceText::openCodeDatabaseFailed);
     }
     return opened;
 }
@@ -46,7 +50,7 @@ public:
         : db(db)
     {
         if (!db.execute("BEGIN DEFERRED")) {
-            throw StoreError("OpenCode 快照失败");
+            throw failure(InterfaceText::openCodeSnapshotFailed);
         }
     }
     ~ReadTransaction() { db.execute("ROLLBACK"); }
@@ -63,7 +67,8 @@ SqliteStatement statement(const SqliteConnection& db, const char* sql)
     if (!prepared.prepared()) {
         // Preparing reads the schema, so OpenCode's writer can hold us off here already; that is an
         // interrupted read, not a changed format.
-        throw StoreError(busy(db.errorCode()) ? interrupted : "OpenCode 数据格式有变");
+        throw failure(busy(db.errorCode()) ? InterfaceText::openCodeReadInterrupted
+                                           : InterfaceText::openCodeFormatChanged);
     }
     return prepared;
 }
@@ -137,7 +142,7 @@ std::vector<OpenCodeDatabase::Session> OpenCodeDatabase::read(const std::filesys
         }
     }
     if (result != SqliteStatement::Step::done) {
-        throw StoreError(interrupted);
+        throw failure(InterfaceText::openCodeReadInterrupted);
     }
     return sessions;
 }

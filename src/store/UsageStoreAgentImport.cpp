@@ -1,5 +1,6 @@
 #include "base/Sha256.h"
 #include "store/UsageStore.h"
+#include "text/Placeholders.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
@@ -31,25 +32,27 @@ const char* const upsertSession
 const char* const moveUsageProject = "UPDATE usage SET project=? WHERE session=? AND project!=?";
 
 // Every pass re-reads whole files, so the same event comes again and again: counts only grow, a
-// known speed is never lost, and only Antigravity rows learn their model later.
+// known speed is never lost, and only Antigravity rows learn their model later. Parameter 11 is
+// the placeholder model, bound from the text table so that it cannot drift from what is stored.
 const char* const upsertUsage
     = "INSERT INTO usage VALUES (?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(event_key) DO UPDATE SET\n"
       "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
       "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
       "speed=COALESCE(excluded.speed,usage.speed),\n"
-      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型'\n"
+      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11\n"
       "           THEN excluded.model ELSE usage.model END\n"
       "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND excluded.speed "
       "IS NOT NULL)\n"
-      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型' AND "
+      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11 AND "
       "excluded.model!=usage.model)";
 
 // The session's model and speeds follow the newest event that had a speed, whatever the batch order.
+// Parameter 11 is the placeholder model, as above.
 const char* const recordSpeed
     = "UPDATE sessions SET model=?,last_speed=?,last_speed_at=?,history_speed=?,history_speed_at=?\n"
       "WHERE id=? AND (last_speed_at IS NULL OR last_speed_at<? OR\n"
-      "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model='未记录模型' AND "
-      "?!='未记录模型'))))";
+      "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model=?11 AND "
+      "?10!=?11))))";
 
 const char* const listCodexSessions
     = "SELECT id,project,updated FROM sessions WHERE id NOT LIKE 'external/%' ORDER BY updated DESC";
@@ -165,11 +168,11 @@ void UsageStore::importAgentEvent(AgentImportStatements& statements, const Agent
     const TokenUsage& usage = event.usage;
     stepPrepared(statements.usage,
                  {eventKey, event.timestamp, event.session.project, event.model, usage.input, usage.cached,
-                  usage.output, usage.reasoning, speed, sessionKey});
+                  usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
     if (speed) {
         stepPrepared(statements.speed,
                      {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
-                      event.timestamp, *speed, event.model});
+                      event.timestamp, *speed, event.model, unrecordedModel});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/FileTail.h"
 #include "store/CodexLogReader.h"
 #include "store/UsageStore.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ void UsageStore::synchronize()
         }
     }
     if (files.empty()) {
-        warnings.emplace_back("没有找到 Codex 本地会话记录");
+        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }
 
