@@ -30,8 +30,11 @@ struct CodexOutcome
 
 namespace {
 
-constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES (?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES (?,?)";
+constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES ";
+constexpr std::size_t usageColumns = 11;
+constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES ";
+// Well under SQLite's limit of 32,766 parameters a statement.
+constexpr std::size_t rowsPerStatement = 256;
 constexpr const char* sessionUpsertSql
     = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
       "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
@@ -146,6 +149,25 @@ private:
     }
 };
 
+// The insert of `rows` rows of `columns` values each, in the order they are bound.
+std::string valuesStatement(std::string_view insert, std::size_t columns, std::size_t rows)
+{
+    std::string row = "(?";
+    for (std::size_t column = 1; column < columns; ++column) {
+        row += ",?";
+    }
+    row += ')';
+    std::string sql(insert);
+    sql.reserve(sql.size() + rows * (row.size() + 1));
+    for (std::size_t index = 0; index < rows; ++index) {
+        if (index > 0) {
+            sql += ',';
+        }
+        sql += row;
+    }
+    return sql;
+}
+
 std::size_t workerCount(std::size_t jobs)
 {
     constexpr std::size_t most = 8;
@@ -241,14 +263,11 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
     }
 }
 
-// Binds without copying: the texts stay untouched until the statement has been stepped and reset.
+// Rows go in many to a statement: with the summary triggers every statement keeps a journal of
+// the pages it changes, once per statement rather than once per row. Texts are bound without a
+// copy: they stay untouched until the statement has been stepped and reset.
 void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
-    if (rows.empty()) {
-        return;
-    }
-    SqliteStatement usageInsert = prepare(usageInsertSql);
-    SqliteStatement threadInsert = prepare(threadInsertSql);
     const auto step = [](SqliteStatement& statement) {
         if (statement.step() == SqliteStatement::Step::failed) {
             const StoreError error(statement.errorMessage());
@@ -257,28 +276,40 @@ void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
         }
         statement.reset();
     };
-    for (const auto& row : rows) {
-        usageInsert.bindTextInPlace(1, row.eventKey);
-        usageInsert.bindReal(2, row.when);
-        usageInsert.bindTextInPlace(3, row.project);
-        usageInsert.bindTextInPlace(4, row.model);
-        usageInsert.bindInteger(5, row.usage.input);
-        usageInsert.bindInteger(6, row.usage.cached);
-        usageInsert.bindInteger(7, row.usage.output);
-        usageInsert.bindInteger(8, row.usage.reasoning);
-        if (row.speed) {
-            usageInsert.bindReal(9, *row.speed);
-        } else {
-            usageInsert.bindNull(9);
+    SqliteStatement usageInsert;
+    SqliteStatement threadInsert;
+    std::size_t prepared = 0;
+    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
+        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
+        if (count != prepared) {
+            usageInsert = prepare(valuesStatement(usageInsertSql, usageColumns, count));
+            threadInsert = prepare(valuesStatement(threadInsertSql, 2, count));
+            prepared = count;
         }
-        usageInsert.bindInteger(10, row.reset ? 1 : 0);
-        usageInsert.bindTextInPlace(11, row.session);
+        for (std::size_t index = 0; index < count; ++index) {
+            const CodexUsageRow& row = rows[first + index];
+            const int at = static_cast<int>(index * usageColumns);
+            usageInsert.bindTextInPlace(at + 1, row.eventKey);
+            usageInsert.bindReal(at + 2, row.when);
+            usageInsert.bindTextInPlace(at + 3, row.project);
+            usageInsert.bindTextInPlace(at + 4, row.model);
+            usageInsert.bindInteger(at + 5, row.usage.input);
+            usageInsert.bindInteger(at + 6, row.usage.cached);
+            usageInsert.bindInteger(at + 7, row.usage.output);
+            usageInsert.bindInteger(at + 8, row.usage.reasoning);
+            if (row.speed) {
+                usageInsert.bindReal(at + 9, *row.speed);
+            } else {
+                usageInsert.bindNull(at + 9);
+            }
+            usageInsert.bindInteger(at + 10, row.reset ? 1 : 0);
+            usageInsert.bindTextInPlace(at + 11, row.session);
+            // Linked even when the row already existed under another session (a forked or resumed
+            // log repeats its parent's lines), so the row counts for this thread too.
+            threadInsert.bindTextInPlace(static_cast<int>(2 * index + 1), row.session);
+            threadInsert.bindTextInPlace(static_cast<int>(2 * index + 2), row.eventKey);
+        }
         step(usageInsert);
-
-        // Linked even when the row already existed under another session (a forked or resumed log
-        // repeats its parent's lines), so the row counts for this thread too.
-        threadInsert.bindTextInPlace(1, row.session);
-        threadInsert.bindTextInPlace(2, row.eventKey);
         step(threadInsert);
     }
 }
