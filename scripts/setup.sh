@@ -9,8 +9,9 @@ packages=(
     libsimdjson-dev nlohmann-json3-dev
     libicu-dev libssl-dev uuid-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable
-    libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev
-    qt6-base-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libatspi2.0-dev
+    qt6-base-dev qt6-qpa-plugins
+    xvfb openbox picom trayer xterm xdotool x11-utils x11-xserver-utils imagemagick
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3
 )
