@@ -27,7 +27,7 @@ public:
     virtual WindowLevel level() const = 0;
     virtual void setLevel(WindowLevel level) = 0;
     // Whether the panel is on screen now.
-    virtual bool isVisible() const = 0;
+    virtual bool isOnScreen() const = 0;
     // Shows the panel directly above the host window (a window-list number).
     virtual void orderAbove(std::uint32_t host) = 0;
     // Shows the panel above every window, whichever application is active.

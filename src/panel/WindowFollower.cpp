@@ -162,7 +162,7 @@ void WindowFollower::follow(double now, bool& visible)
     const ScreenRect within = area(*hostRect);
     const ScreenRect target = dockValue.visibleFrame(*hostRect, current.size(), within);
     const std::optional<double> elapsed
-        = lastFollowTime && panel.isVisible() ? std::optional(now - *lastFollowTime) : std::nullopt;
+        = lastFollowTime && panel.isOnScreen() ? std::optional(now - *lastFollowTime) : std::nullopt;
     const ScreenRect stepped
         = WindowDock::keepVisible(followState.step(current, target, elapsed, panel.backingScaleFactor()), within);
     if (current != stepped) {
@@ -191,11 +191,11 @@ void WindowFollower::present(bool visible, double now)
         if (level == WindowLevel::floating) {
             // Other windows raised over a floating panel do not stay above it: it is re-raised
             // whenever the stacking changed.
-            if (levelChanged || dirtyStacking || !panel.isVisible()) {
+            if (levelChanged || dirtyStacking || !panel.isOnScreen()) {
                 panel.orderFrontRegardless();
                 dirtyStacking = false;
             }
-        } else if (boundWindow != 0 && (dirtyStacking || !panel.isVisible())) {
+        } else if (boundWindow != 0 && (dirtyStacking || !panel.isOnScreen())) {
             panel.orderAbove(boundWindow);
             dirtyStacking = false;
         }
@@ -206,7 +206,7 @@ void WindowFollower::present(bool visible, double now)
     if (panel.ignoresMouseEvents() == visible) {
         panel.setIgnoresMouseEvents(!visible);
     }
-    if (!visible && p == 0 && panel.isVisible()) {
+    if (!visible && p == 0 && panel.isOnScreen()) {
         panel.orderOut();
     }
 }

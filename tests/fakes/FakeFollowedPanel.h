@@ -20,7 +20,7 @@ public:
     void setAlphaValue(double value) override { alpha = value; }
     WindowLevel level() const override { return currentLevel; }
     void setLevel(WindowLevel value) override { currentLevel = value; }
-    bool isVisible() const override { return visible; }
+    bool isOnScreen() const override { return visible; }
     void orderAbove(std::uint32_t host) override
     {
         visible = true;

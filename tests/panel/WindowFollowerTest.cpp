@@ -222,7 +222,7 @@ TEST_F(WindowFollowerTest, FollowsTheHostDockedBesideIt)
     run(0.5);
     EXPECT_EQ(follower.windowID(), 7u);
     EXPECT_EQ(panel.frame(), (ScreenRect {710, 100 + 0.15 * 200, 280, 300}));
-    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isOnScreen());
     EXPECT_EQ(panel.orderedAbove, std::vector<std::uint32_t> {7});
     EXPECT_EQ(panel.level(), WindowLevel::normal);
     EXPECT_DOUBLE_EQ(panel.alphaValue(), 1);
@@ -304,17 +304,17 @@ TEST_F(WindowFollowerTest, OnlyForegroundFadesOutBehindAThirdApplicationAndBackF
     EXPECT_FALSE(*model->isPresented);
     EXPECT_TRUE(panel.ignoresMouseEvents());
     EXPECT_FALSE(*model->showingOpacity);
-    EXPECT_TRUE(panel.isVisible()) << "still fading";
+    EXPECT_TRUE(panel.isOnScreen()) << "still fading";
     run(0.15);
     EXPECT_EQ(panel.alphaValue(), 0);
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.isOnScreen());
     EXPECT_EQ(panel.outOrders, 1);
 
     // Opening our own menu makes this program frontmost.
     bringToFront(ownPid);
     run(0.3);
     EXPECT_EQ(panel.alphaValue(), 1);
-    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isOnScreen());
     EXPECT_FALSE(panel.ignoresMouseEvents());
     EXPECT_TRUE(*model->isPresented);
 }
@@ -347,7 +347,7 @@ TEST_F(WindowFollowerTest, AHostFillingItsScreenPutsThePanelOnTheFloatingLevel)
     run(0.5);
     EXPECT_EQ(panel.level(), WindowLevel::floating);
     EXPECT_GE(panel.frontOrders, 1);
-    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isOnScreen());
 
     model->onlyForeground = true;
     run(0.5);
