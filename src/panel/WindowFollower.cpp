@@ -141,6 +141,18 @@ void WindowFollower::update()
         follow(now, visible);
     }
     present(visible, now);
+    pace(now);
+}
+
+void WindowFollower::pace(double now)
+{
+    const bool fading = fade.progress != (fade.target ? 1.0 : 0.0);
+    const bool busy = dragging || pendingAttachment || fading || now < hostIsMovingUntil || now < hostTransitionUntil;
+    const double wanted = busy ? tickInterval : restingTickInterval;
+    if (wanted != currentTick) {
+        currentTick = wanted;
+        services.timer->start(wanted, [this] { update(); });
+    }
 }
 
 void WindowFollower::follow(double now, bool& visible)

@@ -76,6 +76,9 @@ public:
     };
 
     static constexpr double tickInterval = 1.0 / 60;
+    // While nothing moves or fades, nothing falls due more often than the still host's sampling:
+    // the timer then wakes the process half as often.
+    static constexpr double restingTickInterval = 1.0 / 30;
     static constexpr double discoveryInterval = 1.0;
     static constexpr double fastDiscoveryInterval = 0.1;
     static constexpr double transitionTime = 1.5;
@@ -150,6 +153,7 @@ private:
     WindowVisibility fade;
     std::optional<PendingAttachment> pendingAttachment;
     double lastActivationCheck = 0;
+    double currentTick = tickInterval;
     // Applications by process, kept for a second: the list is read up to 60 times a second.
     mutable std::map<std::int32_t, std::pair<double, std::optional<RunningApplication>>> applications;
     // Held weakly by the delayed work, which does nothing once the follower is gone.
@@ -162,6 +166,8 @@ private:
     void follow(double now, bool& visible);
     void present(bool visible, double now);
     WindowLevel wantedLevel() const;
+    // The timer's pace for what is under way at that time.
+    void pace(double now);
 
     // WindowFollowerHost.cpp
     std::optional<ScreenRect> sampleHost(double now);

@@ -280,7 +280,9 @@ TEST_F(WindowFollowerTest, SamplesAt60HzWhileTheHostMovesAnd30HzOtherwise)
         return samples;
     };
     EXPECT_NEAR(samplesIn(1, false), 30, 1);
+    EXPECT_DOUBLE_EQ(timer->interval, WindowFollower::restingTickInterval) << "nothing moves: the timer rests";
     EXPECT_NEAR(samplesIn(0.5, true), 30, 1);
+    EXPECT_DOUBLE_EQ(timer->interval, WindowFollower::tickInterval);
     EXPECT_TRUE(follower.isHostMoving(clock));
     // Fast sampling lasts 0.3 s past the last change, then drops back.
     EXPECT_NEAR(samplesIn(0.3, false), 18, 1);

@@ -71,15 +71,32 @@ void X11Connection::addListener(Listener listener)
     listeners.push_back(std::move(listener));
 }
 
-void X11Connection::dispatch()
+void X11Connection::addObserver(Listener observer)
+{
+    observers.push_back(std::move(observer));
+}
+
+void X11Connection::readEvents()
 {
     // Events already read while waiting for replies sit in xcb's queue without the descriptor
     // becoming readable again, so the queue is always emptied, not only polled.
     while (xcb_generic_event_t* event = xcb_poll_for_event(xcb)) {
+        for (const auto& observer : observers) {
+            observer(*event);
+        }
+        unread.emplace_back(event, &std::free);
+    }
+}
+
+void X11Connection::dispatch()
+{
+    readEvents();
+    while (!unread.empty()) {
+        const auto event = std::move(unread.front());
+        unread.pop_front();
         for (const auto& listener : listeners) {
             listener(*event);
         }
-        std::free(event);
     }
 }
 

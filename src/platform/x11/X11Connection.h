@@ -6,6 +6,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,13 @@ public:
     xcb_atom_t atom(const std::string& name) const;
 
     void addListener(Listener listener);
-    // Hands every queued event to the listeners.
+    // Observers see each event as soon as it is read, also in the middle of a caller's work, so they
+    // may only take note (mark a cache stale), never call back into other code.
+    void addObserver(Listener observer);
+    // Reads the events that have arrived and shows them to the observers; listeners get them at the
+    // next dispatch.
+    void readEvents();
+    // Hands every event read so far to the listeners.
     void dispatch();
     void flush() const;
 
@@ -68,6 +75,8 @@ private:
     double scale = 1;
     double primaryBottom = 0;
     std::vector<Listener> listeners;
+    std::vector<Listener> observers;
+    std::deque<std::unique_ptr<xcb_generic_event_t, void (*)(void*)>> unread;
 };
 
 } // namespace orvane

@@ -125,9 +125,72 @@ X11WindowList::X11WindowList(X11Connection& connection)
     : connection(connection)
     , compoundText(connection.atom("COMPOUND_TEXT"))
 {
+    connection.addObserver([this](const xcb_generic_event_t& event) {
+        if (changesTheList(event)) {
+            stale = true;
+        }
+    });
 }
 
 std::vector<WindowInfo> X11WindowList::windows(bool onScreenOnly) const
+{
+    connection.readEvents();
+    if (stale || !cache) {
+        // Cleared first: a change that arrives while the list is read makes the next read ask again.
+        stale = false;
+        cache = readAll();
+    }
+    std::vector<WindowInfo> result;
+    for (const auto& entry : *cache) {
+        if (!onScreenOnly || entry.onScreen.value_or(false)) {
+            result.push_back(entry);
+        }
+    }
+    return result;
+}
+
+std::optional<WindowInfo> X11WindowList::window(std::uint32_t number) const
+{
+    connection.readEvents();
+    if (!stale && cache) {
+        for (const auto& entry : *cache) {
+            if (entry.number == number) {
+                return entry;
+            }
+        }
+    }
+    auto described = describe({number}, currentDesktop());
+    return std::move(described.front());
+}
+
+bool X11WindowList::changesTheList(const xcb_generic_event_t& event) const
+{
+    const auto& ewmh = connection.ewmh();
+    switch (event.response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+        return true;
+    case XCB_PROPERTY_NOTIFY: {
+        // Not the properties that change all the time, such as the user time of every key press.
+        const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
+        for (const xcb_atom_t shown : {ewmh._NET_CLIENT_LIST_STACKING, ewmh._NET_CURRENT_DESKTOP, ewmh._NET_WM_NAME,
+                                       xcb_atom_t {XCB_ATOM_WM_NAME}, ewmh._NET_WM_STATE, ewmh._NET_WM_DESKTOP,
+                                       ewmh._NET_WM_WINDOW_TYPE, ewmh._NET_FRAME_EXTENTS, ewmh._NET_WM_PID}) {
+            if (atom == shown) {
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<WindowInfo> X11WindowList::readAll() const
 {
     auto& ewmh = connection.ewmh();
     const auto stackingCookie = xcb_ewmh_get_client_list_stacking(&ewmh, connection.screenNumber());
@@ -146,20 +209,24 @@ std::vector<WindowInfo> X11WindowList::windows(bool onScreenOnly) const
     if (xcb_ewmh_get_current_desktop_reply(&ewmh, desktopCookie, &desktop, nullptr) != 0) {
         current = desktop;
     }
+    // Watched before they are described, so no change falls between the read and the watch.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::erase_if(watched, [&](xcb_window_t window) {
+        return std::find(stacking.begin(), stacking.end(), window) == stacking.end();
+    });
+    for (const xcb_window_t window : stacking) {
+        if (watched.insert(window).second) {
+            xcb_change_window_attributes(connection.connection(), window, XCB_CW_EVENT_MASK, &events);
+        }
+    }
 
     std::vector<WindowInfo> result;
     for (auto& entry : describe(stacking, current)) {
-        if (entry && (!onScreenOnly || entry->onScreen.value_or(false))) {
+        if (entry) {
             result.push_back(std::move(*entry));
         }
     }
     return result;
-}
-
-std::optional<WindowInfo> X11WindowList::window(std::uint32_t number) const
-{
-    auto described = describe({number}, currentDesktop());
-    return std::move(described.front());
 }
 
 std::optional<std::uint32_t> X11WindowList::currentDesktop() const

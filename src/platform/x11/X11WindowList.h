@@ -3,13 +3,18 @@
 #include "platform/WindowList.h"
 #include "platform/x11/X11Connection.h"
 
+#include <set>
+
 namespace orvane {
 
 // The window manager's clients from _NET_CLIENT_LIST_STACKING, front to back. A window's bounds are
 // its frame (the client's area on the root plus _NET_FRAME_EXTENTS); it is on screen while it is
 // viewable, on the current desktop (or all of them) and not hidden. Desktop and dock windows are not
-// listed. Every window's requests go out in one batch before any reply is read, so a read costs
-// a couple of round trips however many windows there are.
+// listed. A read asks the server only when something that shows in the list changed since the last
+// one (the stacking list, a desktop switch, a frame configured, mapped or unmapped, or a listed
+// window's title, state, desktop, type or extents): it watches the listed windows for that. Then
+// every window's requests go out in one batch before any reply is read, so a read costs a couple of
+// round trips however many windows there are; a still desktop costs none.
 class X11WindowList final : public WindowList
 {
 public:
@@ -24,6 +29,13 @@ public:
 private:
     X11Connection& connection;
     xcb_atom_t compoundText;
+    // Every window front to back as last read, and whether it may have changed since.
+    mutable std::optional<std::vector<WindowInfo>> cache;
+    mutable bool stale = true;
+    mutable std::set<xcb_window_t> watched;
+
+    bool changesTheList(const xcb_generic_event_t& event) const;
+    std::vector<WindowInfo> readAll() const;
 
     std::optional<std::string> text(const xcb_get_property_reply_t* reply) const;
 

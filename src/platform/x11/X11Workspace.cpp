@@ -12,6 +12,14 @@ X11Workspace::X11Workspace(X11Connection& connection, const Workspace& processes
     , uptime(std::move(uptime))
 {
     observeActive(activeWindow());
+    connection.addObserver([this](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (notify.window == this->connection.root() && notify.atom == this->connection.ewmh()._NET_ACTIVE_WINDOW) {
+                activeCache.reset();
+            }
+        }
+    });
     connection.addListener([this](const xcb_generic_event_t& event) { handle(event); });
 }
 
@@ -110,20 +118,31 @@ void X11Workspace::ownForegroundChanged()
 
 xcb_window_t X11Workspace::activeWindow() const
 {
+    connection.readEvents();
+    if (activeCache) {
+        return *activeCache;
+    }
     auto& ewmh = connection.ewmh();
     xcb_window_t active = XCB_WINDOW_NONE;
     if (xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, connection.screenNumber()), &active,
                                          nullptr)
         == 0) {
-        return XCB_WINDOW_NONE;
+        active = XCB_WINDOW_NONE;
     }
+    activeCache = active;
     return active;
 }
 
 std::optional<RunningApplication> X11Workspace::owner(xcb_window_t window) const
 {
+    // A window keeps its owner; the process listing is read once per window that comes forward.
+    if (ownerCache && ownerCache->first == window) {
+        return ownerCache->second;
+    }
     const auto processID = connection.processIDs({window}).front();
-    return processID ? processes.runningApplication(*processID) : std::nullopt;
+    auto application = processID ? processes.runningApplication(*processID) : std::nullopt;
+    ownerCache = std::pair(window, application);
+    return application;
 }
 
 void X11Workspace::handle(const xcb_generic_event_t& event)

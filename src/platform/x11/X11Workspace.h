@@ -50,6 +50,9 @@ private:
     mutable xcb_window_t lastActive = XCB_WINDOW_NONE;
     mutable std::optional<double> zeroSince;
     std::optional<std::int32_t> announcedProcess;
+    // The active window and its owner as last read; the root tells when the active window changes.
+    mutable std::optional<xcb_window_t> activeCache;
+    mutable std::optional<std::pair<xcb_window_t, std::optional<RunningApplication>>> ownerCache;
 
     xcb_window_t activeWindow() const;
     // Reads the active window and notes when it turned zero.
