@@ -31,7 +31,7 @@ void ClaudeHookCommand::run(const Invocation& invocation)
         AgentAdapters::writeClaudeHook(everything(invocation.input), invocation.paths.supportFolder());
     } catch (const std::exception&) {
         invocation.error
-            << AppStrings::standard(invocation.defaults, invocation.environment).text(InterfaceText::hookSaveFailed)
+            << AppStrings::standard(invocation.defaults(), invocation.environment).text(InterfaceText::hookSaveFailed)
             << '\n';
     }
 }

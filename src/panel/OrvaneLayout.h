@@ -2,7 +2,7 @@
 
 namespace orvane::OrvaneLayout {
 
-// The panel's metrics in points, shared by the window, the follower and the views.
+// The panel's measures in points, shared by the views, the window and the follower.
 inline constexpr double panelWidth = 280;
 inline constexpr double cornerRadius = 12;
 inline constexpr double padding = 14;

@@ -1,6 +1,5 @@
 #include "store/UsageStore.h"
 
-#include "base/SqliteText.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
@@ -36,43 +35,20 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS usage_reset ON usage(reset)",
 };
 
-class Finalizer
-{
-public:
-    explicit Finalizer(sqlite3_stmt* statement)
-        : statement(statement)
-    {
-    }
-    ~Finalizer() { sqlite3_finalize(statement); }
-    Finalizer(const Finalizer&) = delete;
-    Finalizer& operator=(const Finalizer&) = delete;
-
-private:
-    sqlite3_stmt* statement;
-};
-
 } // namespace
 
 UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
     : root(std::move(root))
     , readOnly(readOnly)
 {
-    try {
-        if (readOnly) {
-            openReadOnly(database);
-        } else {
-            openWritable(database);
-        }
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
+    if (readOnly) {
+        openReadOnly(database);
+    } else {
+        openWritable(database);
     }
 }
 
-UsageStore::~UsageStore()
-{
-    sqlite3_close(db);
-}
+UsageStore::~UsageStore() = default;
 
 void UsageStore::openWritable(const std::filesystem::path& database)
 {
@@ -80,10 +56,10 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     if (const auto folder = database.parent_path(); !folder.empty()) {
         std::filesystem::create_directories(folder);
     }
-    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
+    db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, writableBusyTimeout);
+    if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
-    sqlite3_busy_timeout(db, writableBusyTimeout);
     for (const char* sql : schema) {
         execute(sql);
     }
@@ -92,17 +68,17 @@ void UsageStore::openWritable(const std::filesystem::path& database)
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    db = SqliteConnection(database, SQLITE_OPEN_READONLY, readOnlyBusyTimeout);
+    if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
     }
-    sqlite3_busy_timeout(db, readOnlyBusyTimeout);
 }
 
 void UsageStore::loadCursors()
 {
-    rows("SELECT path,state FROM files", {}, [this](sqlite3_stmt* statement) {
+    rows("SELECT path,state FROM files", {}, [this](const SqliteStatement& statement) {
         try {
-            cursors[string(statement, 0)] = FileCursor::decoded(string(statement, 1));
+            cursors[statement.text(0)] = FileCursor::decoded(statement.text(1));
         } catch (const std::exception&) {
             // Left in the table; the file is read from its start and the row overwritten.
         }
@@ -111,46 +87,37 @@ void UsageStore::loadCursors()
 
 void UsageStore::execute(const std::string& sql, const std::vector<SqlValue>& parameters)
 {
-    sqlite3_stmt* statement = prepare(sql);
-    Finalizer finalizer(statement);
+    auto statement = prepare(sql);
     bind(parameters, statement);
-    const int result = sqlite3_step(statement);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+    if (statement.step() == SqliteStatement::Step::failed) {
         fail();
     }
 }
 
 void UsageStore::rows(const std::string& sql, const std::vector<SqlValue>& parameters,
-                      const std::function<void(sqlite3_stmt*)>& body)
+                      const std::function<void(const SqliteStatement&)>& body)
 {
-    sqlite3_stmt* statement = prepare(sql);
-    Finalizer finalizer(statement);
+    auto statement = prepare(sql);
     bind(parameters, statement);
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    auto result = SqliteStatement::Step::row;
+    while ((result = statement.step()) == SqliteStatement::Step::row) {
         body(statement);
     }
-    if (result != SQLITE_DONE) {
+    if (result != SqliteStatement::Step::done) {
         fail();
     }
 }
 
-std::string UsageStore::string(sqlite3_stmt* statement, int column)
+SqliteStatement UsageStore::prepare(const std::string& sql)
 {
-    return sqliteText(statement, column);
-}
-
-sqlite3_stmt* UsageStore::prepare(const std::string& sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
-        sqlite3_finalize(statement);
+    auto statement = db.prepare(sql);
+    if (!statement.prepared()) {
         fail();
     }
     return statement;
 }
 
-void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement)
+void UsageStore::bind(const std::vector<SqlValue>& parameters, SqliteStatement& statement)
 {
     int index = 1;
     for (const auto& parameter : parameters) {
@@ -158,13 +125,13 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* sta
             [&](const auto& value) {
                 using Value = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<Value, std::string>) {
-                    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+                    statement.bindText(index, value);
                 } else if constexpr (std::is_same_v<Value, std::int64_t>) {
-                    sqlite3_bind_int64(statement, index, value);
+                    statement.bindInteger(index, value);
                 } else if constexpr (std::is_same_v<Value, double>) {
-                    sqlite3_bind_double(statement, index, value);
+                    statement.bindReal(index, value);
                 } else {
-                    sqlite3_bind_null(statement, index);
+                    statement.bindNull(index);
                 }
             },
             parameter.value());
@@ -174,7 +141,7 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* sta
 
 void UsageStore::fail() const
 {
-    throw StoreError(sqlite3_errmsg(db));
+    throw StoreError(db.errorMessage());
 }
 
 } // namespace orvane

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -37,7 +35,7 @@ TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
     UsageStore copy("/none", current, true);
     std::string name;
     copy.rows("SELECT name FROM agent_projects", {},
-              [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+              [&](const SqliteStatement& statement) { name = statement.text(0); });
     EXPECT_EQ(name, "Shop");
     for (const auto& entry : std::filesystem::directory_iterator(current.parent_path())) {
         EXPECT_NE(entry.path().filename().string().rfind("migration-", 0), 0u) << entry.path();

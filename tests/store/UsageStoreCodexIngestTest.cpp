@@ -1,11 +1,8 @@
-#include "store/CodexLineBuffer.h"
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <fstream>
@@ -85,17 +82,16 @@ std::vector<Row> usageRows(UsageStore& store)
 {
     std::vector<Row> rows;
     store.rows("SELECT event_key,ts,input,cached,output,reasoning,speed,reset,session FROM usage ORDER BY ts,event_key",
-               {}, [&](sqlite3_stmt* statement) {
+               {}, [&](const SqliteStatement& statement) {
                    Row row;
-                   row.key = UsageStore::string(statement, 0);
-                   row.ts = sqlite3_column_double(statement, 1);
-                   row.usage = {sqlite3_column_int64(statement, 2), sqlite3_column_int64(statement, 3),
-                                sqlite3_column_int64(statement, 4), sqlite3_column_int64(statement, 5)};
-                   if (sqlite3_column_type(statement, 6) != SQLITE_NULL) {
-                       row.speed = sqlite3_column_double(statement, 6);
+                   row.key = statement.text(0);
+                   row.ts = statement.real(1);
+                   row.usage = {statement.integer(2), statement.integer(3), statement.integer(4), statement.integer(5)};
+                   if (!statement.isNull(6)) {
+                       row.speed = statement.real(6);
                    }
-                   row.reset = sqlite3_column_int64(statement, 7);
-                   row.session = UsageStore::string(statement, 8);
+                   row.reset = statement.integer(7);
+                   row.session = statement.text(8);
                    rows.push_back(row);
                });
     return rows;
@@ -104,16 +100,16 @@ std::vector<Row> usageRows(UsageStore& store)
 std::int64_t count(UsageStore& store, const std::string& sql)
 {
     std::int64_t value = -1;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) { value = sqlite3_column_int64(statement, 0); });
+    store.rows(sql, {}, [&](const SqliteStatement& statement) { value = statement.integer(0); });
     return value;
 }
 
 std::optional<double> real(UsageStore& store, const std::string& sql)
 {
     std::optional<double> value;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) {
-        if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
-            value = sqlite3_column_double(statement, 0);
+    store.rows(sql, {}, [&](const SqliteStatement& statement) {
+        if (!statement.isNull(0)) {
+            value = statement.real(0);
         }
     });
     return value;
@@ -123,7 +119,7 @@ FileCursor storedCursor(UsageStore& store, const std::filesystem::path& file)
 {
     std::string state;
     store.rows("SELECT state FROM files WHERE path=?", {file.string()},
-               [&](sqlite3_stmt* statement) { state = UsageStore::string(statement, 0); });
+               [&](const SqliteStatement& statement) { state = statement.text(0); });
     return FileCursor::decoded(state);
 }
 
@@ -178,12 +174,12 @@ TEST_F(CodexIngestTest, RealLogsGiveTheUsageTheServerServed)
             SCOPED_TRACE(session);
             std::int64_t requests = 0;
             TokenUsage sum;
-            cache.rows("SELECT count(*),sum(input),sum(cached),sum(output),sum(reasoning) FROM usage WHERE session=?",
-                       {session}, [&](sqlite3_stmt* statement) {
-                           requests = sqlite3_column_int64(statement, 0);
-                           sum = {sqlite3_column_int64(statement, 1), sqlite3_column_int64(statement, 2),
-                                  sqlite3_column_int64(statement, 3), sqlite3_column_int64(statement, 4)};
-                       });
+            cache.rows(
+                "SELECT count(*),sum(input),sum(cached),sum(output),sum(reasoning) FROM usage WHERE session=?",
+                {session}, [&](const SqliteStatement& statement) {
+                    requests = statement.integer(0);
+                    sum = {statement.integer(1), statement.integer(2), statement.integer(3), statement.integer(4)};
+                });
             EXPECT_EQ(requests, usage["requests"].get<std::int64_t>());
             EXPECT_EQ(sum,
                       (TokenUsage {usage["input_tokens"], usage["cached_input_tokens"], usage["output_tokens"],
@@ -421,7 +417,7 @@ TEST_F(CodexIngestTest, LongLinesAreClassifiedFromTheirHead)
 
 TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
 {
-    const std::string huge(CodexLineBuffer::lineLimit + 1, 'x');
+    const std::string huge(UsageStore::codexLineLimit + 1, 'x');
     const std::string lines = sessionMeta("s")
         + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}, R"(,"pad":")" + huge + "\"")
         + tokenCount(2, {300, 0, 30, 0}, {100, 0, 10, 0});

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QPixmap>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace orvane {
 namespace {
@@ -34,7 +36,6 @@ TEST(GlassBackdropViewTest, DensitySetsTheMaterialAndTheTint)
         EXPECT_NEAR(view.materialAlpha(), test.material, 1e-12);
         EXPECT_EQ(view.materialHidden(), test.hidden);
         EXPECT_NEAR(view.tintAlpha(), test.tint, 1e-12);
-        EXPECT_NEAR(view.tintColor().alphaF(), test.tint, 1e-3);
     }
 }
 
@@ -68,16 +69,10 @@ TEST(GlassBackdropViewTest, TheSameDensityAgainRecomputesNothing)
     EXPECT_EQ(paints.count, 1);
 }
 
-TEST(GlassBackdropViewTest, TheTintFollowsThePanelsLook)
+TEST(GlassBackdropViewTest, TheLookFollowsThePalette)
 {
-    GlassBackdropView view;
-    QPalette dark = view.palette();
-    dark.setColor(QPalette::Window, QColor(30, 30, 32));
-    view.setPalette(dark);
-    EXPECT_EQ(view.tintColor().rgb(), QColor(30, 30, 32).rgb());
-    EXPECT_NEAR(view.tintColor().alphaF(), 0.198, 1e-3);
-
-    // Rendered onto a clear ground: the corners stay clear, the rest carries the tint.
+    // Rendered onto a clear ground: the corners stay clear, the rest carries the tint of the look.
+    std::map<std::string, QRgb> centres;
     for (const auto& [name, window] :
          {std::pair("light", QColor(236, 236, 236)), std::pair("dark", QColor(30, 30, 32))}) {
         QWidget ground;
@@ -88,16 +83,19 @@ TEST(GlassBackdropViewTest, TheTintFollowsThePanelsLook)
         look.setColor(QPalette::Window, window);
         backdrop->setPalette(look);
         backdrop->resize(ground.size());
+        EXPECT_EQ(backdrop->dark(), std::string(name) == "dark");
         QPixmap picture(ground.size());
         picture.fill(Qt::transparent);
         ground.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
         const QImage image = picture.toImage();
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << name;
         EXPECT_GT(qAlpha(image.pixel(140, 100)), 0) << name;
+        centres[name] = image.pixel(140, 100);
         if (const char* folder = std::getenv("ORVANE_RENDER_DIR")) {
             image.save(QDir(folder).filePath(QStringLiteral("backdrop-%1.png").arg(name)));
         }
     }
+    EXPECT_GT(qGray(centres["light"]), qGray(centres["dark"]));
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "platform/qt/QtRepeatingTimer.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/qt/QtX11Desktop.h"
-#include "support/DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/x11/X11WindowList.h"
 
-#include "support/DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "fakes/FakeWorkspace.h"
 #include "platform/x11/X11WindowList.h"
 #include "platform/x11/X11WindowOrdering.h"
-#include "support/DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
 
