@@ -5,8 +5,8 @@
 #include "panel/WindowFollower.h"
 #include "panel/qt/GlassPanel.h"
 #include "platform/linux/LinuxWorkspace.h"
-#include "platform/qt/QtRepeatingTimer.h"
 #include "platform/qt/QtX11Desktop.h"
+#include "support/desktop/DesktopFollower.h"
 #include "support/desktop/DesktopSession.h"
 
 #include <sys/resource.h>
@@ -110,17 +110,7 @@ int main(int argc, char** argv)
     CountingPanel panel(glass);
     std::unique_ptr<WindowFollower> follower;
     if (withFollower) {
-        FollowerServices services;
-        services.windowList = &desktop->windowList();
-        services.workspace = &desktop->workspace();
-        services.activation = &desktop->workspace();
-        services.ordering = &desktop->ordering();
-        services.screens = &desktop->screens();
-        services.defaults = &harness.defaults;
-        services.mainQueue = &harness.mainQueue;
-        services.timer = std::make_unique<QtRepeatingTimer>();
-        services.uptime
-            = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+        auto services = testing::desktopFollowerServices(*desktop, processes, harness.defaults, harness.mainQueue);
         follower = std::make_unique<WindowFollower>(panel, *model, std::move(services));
     } else {
         glass.show();

@@ -7,9 +7,9 @@
 #include "panel/qt/GlassBackdropView.h"
 #include "panel/qt/GlassPanel.h"
 #include "platform/linux/LinuxWorkspace.h"
-#include "platform/qt/QtRepeatingTimer.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/qt/QtX11Desktop.h"
+#include "support/desktop/DesktopFollower.h"
 #include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -114,11 +114,6 @@ struct XGeometry
     bool mapped = false;
 };
 
-double uptime()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 class PanelDesktopTest : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -219,18 +214,7 @@ protected:
         panel = new GlassPanel(&desktop->ordering(), &desktop->compositor());
         auto* host = new DragHost(new PlainContent(*panel));
         panel->setContentView(host);
-        FollowerServices services;
-        services.windowList = &desktop->windowList();
-        services.workspace = &desktop->workspace();
-        services.activation = &desktop->workspace();
-        services.ordering = &desktop->ordering();
-        services.screens = &desktop->screens();
-        services.defaults = &harness.defaults;
-        services.mainQueue = &harness.mainQueue;
-        services.timer = std::make_unique<QtRepeatingTimer>();
-        services.uptime = uptime;
-        const auto own = processes.runningApplication(getpid());
-        services.ownBundle = own ? std::optional(own->bundleIdentifier) : std::nullopt;
+        auto services = testing::desktopFollowerServices(*desktop, processes, harness.defaults, harness.mainQueue);
         model = harness.make();
         follower = std::make_unique<WindowFollower>(*panel, *model, std::move(services));
         panel->onDragStart = [this] { follower->beginManualDrag(); };
