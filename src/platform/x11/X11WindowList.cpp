@@ -125,25 +125,17 @@ X11WindowList::X11WindowList(X11Connection& connection)
     : connection(connection)
     , compoundText(connection.atom("COMPOUND_TEXT"))
 {
-    connection.addObserver([this](const xcb_generic_event_t& event) {
-        if (changesTheList(event)) {
-            stale = true;
-        }
-    });
+    connection.addObserver([this](const xcb_generic_event_t& event) { observe(event); });
 }
 
 std::vector<WindowInfo> X11WindowList::windows(bool onScreenOnly) const
 {
-    connection.readEvents();
-    if (stale || !cache) {
-        // Cleared first: a change that arrives while the list is read makes the next read ask again.
-        stale = false;
-        cache = readAll();
-    }
+    refresh();
     std::vector<WindowInfo> result;
-    for (const auto& entry : *cache) {
-        if (!onScreenOnly || entry.onScreen.value_or(false)) {
-            result.push_back(entry);
+    for (const xcb_window_t window : order) {
+        const auto& info = entries.at(window).info;
+        if (info && (!onScreenOnly || info->onScreen.value_or(false))) {
+            result.push_back(*info);
         }
     }
     return result;
@@ -151,82 +143,148 @@ std::vector<WindowInfo> X11WindowList::windows(bool onScreenOnly) const
 
 std::optional<WindowInfo> X11WindowList::window(std::uint32_t number) const
 {
-    connection.readEvents();
-    if (!stale && cache) {
-        for (const auto& entry : *cache) {
-            if (entry.number == number) {
-                return entry;
-            }
-        }
+    refresh();
+    if (const auto found = entries.find(number); found != entries.end()) {
+        return found->second.info;
     }
     auto described = describe({number}, currentDesktop());
     return std::move(described.front());
 }
 
-bool X11WindowList::changesTheList(const xcb_generic_event_t& event) const
+void X11WindowList::observe(const xcb_generic_event_t& event) const
 {
     const auto& ewmh = connection.ewmh();
     switch (event.response_type & 0x7F) {
     case XCB_CONFIGURE_NOTIFY:
+        windowChanged(reinterpret_cast<const xcb_configure_notify_event_t&>(event).window);
+        break;
     case XCB_MAP_NOTIFY:
+        windowChanged(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+        break;
     case XCB_UNMAP_NOTIFY:
-    case XCB_REPARENT_NOTIFY:
+        windowChanged(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window);
+        break;
     case XCB_DESTROY_NOTIFY:
-        return true;
+        windowChanged(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        break;
+    case XCB_REPARENT_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window;
+        if (const auto found = entries.find(window); found != entries.end()) {
+            // Framed anew: the frame is looked up again.
+            clientOfFrame.erase(found->second.frame);
+            found->second.frame = XCB_WINDOW_NONE;
+        }
+        windowChanged(window);
+        break;
+    }
     case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window == connection.root()) {
+            if (notify.atom == ewmh._NET_CLIENT_LIST_STACKING) {
+                orderStale = true;
+            } else if (notify.atom == ewmh._NET_CURRENT_DESKTOP) {
+                orderStale = true;
+                allStale = true;
+            }
+            break;
+        }
         // Not the properties that change all the time, such as the user time of every key press.
-        const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
-        for (const xcb_atom_t shown : {ewmh._NET_CLIENT_LIST_STACKING, ewmh._NET_CURRENT_DESKTOP, ewmh._NET_WM_NAME,
-                                       xcb_atom_t {XCB_ATOM_WM_NAME}, ewmh._NET_WM_STATE, ewmh._NET_WM_DESKTOP,
-                                       ewmh._NET_WM_WINDOW_TYPE, ewmh._NET_FRAME_EXTENTS, ewmh._NET_WM_PID}) {
-            if (atom == shown) {
-                return true;
+        for (const xcb_atom_t shown :
+             {ewmh._NET_WM_NAME, xcb_atom_t {XCB_ATOM_WM_NAME}, ewmh._NET_WM_STATE, ewmh._NET_WM_DESKTOP,
+              ewmh._NET_WM_WINDOW_TYPE, ewmh._NET_FRAME_EXTENTS, ewmh._NET_WM_PID}) {
+            if (notify.atom == shown) {
+                windowChanged(notify.window);
             }
         }
-        return false;
+        break;
     }
     default:
-        return false;
+        break;
     }
 }
 
-std::vector<WindowInfo> X11WindowList::readAll() const
+void X11WindowList::windowChanged(xcb_window_t window) const
 {
+    if (entries.contains(window)) {
+        stale.insert(window);
+    } else if (const auto client = clientOfFrame.find(window); client != clientOfFrame.end()) {
+        stale.insert(client->second);
+    }
+}
+
+void X11WindowList::refresh() const
+{
+    connection.readEvents();
+    if (orderStale) {
+        readOrder();
+    }
+    std::vector<xcb_window_t> asked;
+    for (const xcb_window_t window : order) {
+        if (allStale || stale.contains(window)) {
+            asked.push_back(window);
+        }
+    }
+    allStale = false;
+    stale.clear();
+    if (asked.empty()) {
+        return;
+    }
+    xcb_connection_t* xcb = connection.connection();
+    std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> frames;
+    for (const xcb_window_t window : asked) {
+        if (entries[window].frame == XCB_WINDOW_NONE) {
+            frames.emplace_back(window, xcb_query_tree(xcb, window));
+        }
+    }
+    auto described = describe(asked, desktop);
+    for (std::size_t index = 0; index < asked.size(); ++index) {
+        entries[asked[index]].info = std::move(described[index]);
+    }
+    for (const auto& [window, cookie] : frames) {
+        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(xcb, cookie, nullptr));
+        if (tree != nullptr) {
+            const xcb_window_t frame = tree->parent == connection.root() ? window : tree->parent;
+            entries[window].frame = frame;
+            clientOfFrame[frame] = window;
+        }
+    }
+}
+
+void X11WindowList::readOrder() const
+{
+    orderStale = false;
     auto& ewmh = connection.ewmh();
     const auto stackingCookie = xcb_ewmh_get_client_list_stacking(&ewmh, connection.screenNumber());
     const auto desktopCookie = xcb_ewmh_get_current_desktop(&ewmh, connection.screenNumber());
-
-    std::vector<xcb_window_t> stacking;
+    order.clear();
     xcb_ewmh_get_windows_reply_t list {};
     if (xcb_ewmh_get_client_list_stacking_reply(&ewmh, stackingCookie, &list, nullptr) != 0) {
         // The property runs bottom to top.
-        stacking.assign(std::make_reverse_iterator(list.windows + list.windows_len),
-                        std::make_reverse_iterator(list.windows));
+        order.assign(std::make_reverse_iterator(list.windows + list.windows_len),
+                     std::make_reverse_iterator(list.windows));
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
-    std::uint32_t desktop = 0;
-    std::optional<std::uint32_t> current;
-    if (xcb_ewmh_get_current_desktop_reply(&ewmh, desktopCookie, &desktop, nullptr) != 0) {
-        current = desktop;
+    std::uint32_t current = 0;
+    if (xcb_ewmh_get_current_desktop_reply(&ewmh, desktopCookie, &current, nullptr) != 0) {
+        desktop = current;
+    } else {
+        desktop.reset();
     }
-    // Watched before they are described, so no change falls between the read and the watch.
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    std::erase_if(watched, [&](xcb_window_t window) {
-        return std::find(stacking.begin(), stacking.end(), window) == stacking.end();
+    std::erase_if(entries, [&](const auto& item) {
+        const bool gone = std::find(order.begin(), order.end(), item.first) == order.end();
+        if (gone) {
+            clientOfFrame.erase(item.second.frame);
+        }
+        return gone;
     });
-    for (const xcb_window_t window : stacking) {
-        if (watched.insert(window).second) {
+    // New windows are watched before they are described, so no change falls between the two.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const xcb_window_t window : order) {
+        if (entries.emplace(window, Entry {}).second) {
             xcb_change_window_attributes(connection.connection(), window, XCB_CW_EVENT_MASK, &events);
+            stale.insert(window);
         }
     }
-
-    std::vector<WindowInfo> result;
-    for (auto& entry : describe(stacking, current)) {
-        if (entry) {
-            result.push_back(std::move(*entry));
-        }
-    }
-    return result;
 }
 
 std::optional<std::uint32_t> X11WindowList::currentDesktop() const
@@ -253,7 +311,8 @@ std::vector<std::optional<WindowInfo>> X11WindowList::describe(const std::vector
             xcb_get_window_attributes(xcb, window),
             xcb_get_geometry(xcb, window),
             xcb_translate_coordinates(xcb, window, connection.root(), 0, 0),
-            xcb_get_property(xcb, 0, window, ewmh._NET_WM_NAME, ewmh.UTF8_STRING, 0, titleLength),
+            // Any type: some programs write _NET_WM_NAME as STRING, and a typed request would read it empty.
+            xcb_get_property(xcb, 0, window, ewmh._NET_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, titleLength),
             xcb_get_property(xcb, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, titleLength),
             xcb_get_property(xcb, 0, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, 64),
             xcb_get_property(xcb, 0, window, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 0, 1),

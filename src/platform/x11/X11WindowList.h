@@ -3,6 +3,7 @@
 #include "platform/WindowList.h"
 #include "platform/x11/X11Connection.h"
 
+#include <map>
 #include <set>
 
 namespace orvane {
@@ -10,11 +11,11 @@ namespace orvane {
 // The window manager's clients from _NET_CLIENT_LIST_STACKING, front to back. A window's bounds are
 // its frame (the client's area on the root plus _NET_FRAME_EXTENTS); it is on screen while it is
 // viewable, on the current desktop (or all of them) and not hidden. Desktop and dock windows are not
-// listed. A read asks the server only when something that shows in the list changed since the last
-// one (the stacking list, a desktop switch, a frame configured, mapped or unmapped, or a listed
-// window's title, state, desktop, type or extents): it watches the listed windows for that. Then
-// every window's requests go out in one batch before any reply is read, so a read costs a couple of
-// round trips however many windows there are; a still desktop costs none.
+// listed. Entries are kept between reads and asked for again only for the windows the desktop told
+// of a change (a title, state, desktop, type or extents written, the window or its frame configured,
+// mapped, unmapped or reparented; the stacking list or the current desktop changed): a still desktop
+// costs no round trip, a moving window one batch for itself. A batch sends every window's requests
+// before it reads any reply, so it costs a couple of round trips however many windows it holds.
 class X11WindowList final : public WindowList
 {
 public:
@@ -29,14 +30,27 @@ public:
 private:
     X11Connection& connection;
     xcb_atom_t compoundText;
-    // Every window front to back as last read, and whether it may have changed since.
-    mutable std::optional<std::vector<WindowInfo>> cache;
-    mutable bool stale = true;
-    mutable std::set<xcb_window_t> watched;
 
-    bool changesTheList(const xcb_generic_event_t& event) const;
-    std::vector<WindowInfo> readAll() const;
+    struct Entry
+    {
+        // None for a desktop element, or a window that is gone.
+        std::optional<WindowInfo> info;
+        // The window manager's frame around the client, whose moves are the client's.
+        xcb_window_t frame = XCB_WINDOW_NONE;
+    };
+    // Front to back, as last read.
+    mutable std::vector<xcb_window_t> order;
+    mutable std::map<xcb_window_t, Entry> entries;
+    mutable std::map<xcb_window_t, xcb_window_t> clientOfFrame;
+    mutable std::optional<std::uint32_t> desktop;
+    mutable bool orderStale = true;
+    mutable bool allStale = true;
+    mutable std::set<xcb_window_t> stale;
 
+    void observe(const xcb_generic_event_t& event) const;
+    void windowChanged(xcb_window_t window) const;
+    void refresh() const;
+    void readOrder() const;
     std::optional<std::string> text(const xcb_get_property_reply_t* reply) const;
 
     // Front to back; none for a window that is gone or is a desktop element.

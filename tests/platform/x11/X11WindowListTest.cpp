@@ -107,6 +107,24 @@ TEST_F(X11WindowListTest, HiddenAndOtherDesktopWindowsAreListedOffScreen)
     EXPECT_EQ(list.window(0x7fffff), std::nullopt) << "no such window";
 }
 
+// Between reads the list keeps what it read and asks again only for the windows that changed.
+TEST_F(X11WindowListTest, ChangesBetweenReadsShowAtTheNextRead)
+{
+    xterm("first", "40x10+50+50");
+    xterm("second", "40x10+400+50");
+    const auto before = list.windows(true);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(list.windows(true), before) << "nothing changed";
+
+    session.run({"xdotool", "set_window", "--name", "renamed", windowID("first")});
+    session.run({"xdotool", "windowmove", "--sync", windowID("second"), "600", "300"});
+    ASSERT_TRUE(DesktopSession::waitFor([&] {
+        return named(list.windows(true), "renamed").has_value()
+            && named(list.windows(true), "second")->bounds->x == 600;
+    })) << "the title and the move both reach the list";
+    EXPECT_EQ(named(list.windows(true), "renamed")->bounds, named(before, "first")->bounds);
+}
+
 // A window without _NET_WM_PID (many old X programs) is still owned by the client that made it.
 TEST_F(X11WindowListTest, OwnerFallsBackToTheXResourceClient)
 {
