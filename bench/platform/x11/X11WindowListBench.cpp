@@ -56,7 +56,7 @@ void BM_WindowListRead(benchmark::State& state)
 }
 BENCHMARK(BM_WindowListRead);
 
-// A read that asks the server: the first after a change on the desktop (a title written again).
+// A read after one window changed (its title written again): one small batch for that window.
 void BM_WindowListReadAfterChange(benchmark::State& state)
 {
     auto& thirty = desktop();
@@ -74,6 +74,26 @@ void BM_WindowListReadAfterChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowListReadAfterChange);
+
+// A read that asks again for all 30 windows, as the first read does: every title written again.
+void BM_WindowListReadAfterEveryWindowChanged(benchmark::State& state)
+{
+    auto& thirty = desktop();
+    xcb_connection_t* xcb = thirty.connection->connection();
+    const auto windows = thirty.list.windows(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& window : windows) {
+            const std::string& title = *window.name;
+            xcb_ewmh_set_wm_name(&thirty.connection->ewmh(), window.number, static_cast<std::uint32_t>(title.size()),
+                                 title.c_str());
+        }
+        std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(thirty.list.windows(true).size());
+    }
+}
+BENCHMARK(BM_WindowListReadAfterEveryWindowChanged);
 
 // The yardstick: the cheapest request that waits for its reply.
 void BM_RoundTrip(benchmark::State& state)
