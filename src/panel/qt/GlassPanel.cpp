@@ -29,6 +29,21 @@ GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, 
     resize(static_cast<int>(OrvaneLayout::panelWidth), 340);
 }
 
+PanelDragTarget GlassPanel::dragTarget()
+{
+    return {[this] { return frame(); }, [this](const ScreenRect& moved) { applyManagedFrame(moved); },
+            [this] {
+                if (onDragStart) {
+                    onDragStart();
+                }
+            },
+            [this] {
+                if (onDragEnd) {
+                    onDragEnd();
+                }
+            }};
+}
+
 void GlassPanel::restoreManagedFrame()
 {
     if (applying || !managed || frame() == *managed) {

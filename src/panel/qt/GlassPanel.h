@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/FollowedPanel.h"
+#include "panel/qt/PanelDragTarget.h"
 
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,9 @@ public:
     const std::optional<ScreenRect>& managedFrame() const { return managed; }
     bool applyingFrame() const { return applying; }
 
+    // What the drag handle moves: this window, through its managed frame, telling `onDragStart` and
+    // `onDragEnd` as they are set when the drag runs.
+    PanelDragTarget dragTarget();
     // Puts the window back on its managed frame; called whenever it was moved or resized.
     void restoreManagedFrame();
     // The content, laid over the whole window and measured by `fittingContentHeight`.

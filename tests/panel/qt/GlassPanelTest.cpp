@@ -69,6 +69,23 @@ TEST(GlassPanelTest, FrameChangesPassOnlyUntilTheFirstManagedFrame)
     EXPECT_EQ(panel.frame(), placed);
 }
 
+TEST(GlassPanelTest, TheDragTargetMovesThePanelThroughItsManagedFrame)
+{
+    GlassPanel panel(nullptr, nullptr);
+    panel.show();
+    std::vector<std::string> told;
+    const PanelDragTarget target = panel.dragTarget();
+    target.onDragStart();
+    panel.onDragStart = [&] { told.push_back("start"); };
+    panel.onDragEnd = [&] { told.push_back("end"); };
+    target.onDragStart();
+    target.applyManagedFrame(placed);
+    target.onDragEnd();
+    EXPECT_EQ(told, (std::vector<std::string> {"start", "end"})) << "the callbacks as they are when the drag runs";
+    EXPECT_EQ(target.frame(), placed);
+    EXPECT_EQ(panel.managedFrame(), placed);
+}
+
 TEST(GlassPanelTest, RestoringTouchesTheWindowOnlyWhenItLeftItsManagedFrame)
 {
     GlassPanel panel(nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "panel/qt/DragHost.h"
 #include "panel/qt/GlassBackdropView.h"
 #include "panel/qt/GlassPanel.h"
+#include "panel/qt/PanelDragHandle.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/qt/QtX11Desktop.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,54 +36,6 @@ using testing::DesktopSession;
 constexpr int screenHeight = 800;
 constexpr int contentHeight = 300;
 
-// What the panel's drag handle does, for a panel without its views: a press on the strip that
-// travels 4 points starts a drag, the panel moves with the pointer, the release ends it.
-class DragStrip final : public QWidget
-{
-public:
-    explicit DragStrip(GlassPanel& panel)
-        : panel(panel)
-    {
-        setFixedHeight(40);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        std::cerr << "PRESS " << event->globalPosition().x() << "," << event->globalPosition().y() << "\n";
-        pressedAt = event->globalPosition();
-        startFrame = panel.frame();
-        dragging = false;
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const QPointF moved = event->globalPosition() - pressedAt;
-        std::cerr << "MOVE " << moved.x() << "," << moved.y() << " buttons " << event->buttons() << "\n";
-        if (!dragging && std::hypot(moved.x(), moved.y()) >= 4) {
-            dragging = true;
-            panel.onDragStart();
-        }
-        if (dragging) {
-            // Qt's y grows downwards, ours upwards.
-            panel.applyManagedFrame(
-                {startFrame.x + moved.x(), startFrame.y - moved.y(), startFrame.width, startFrame.height});
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        std::cerr << "RELEASE dragging " << dragging << " at " << panel.frame().x << "," << panel.frame().y << "\n";
-        if (std::exchange(dragging, false)) {
-            panel.onDragEnd();
-        }
-    }
-
-private:
-    GlassPanel& panel;
-    QPointF pressedAt;
-    ScreenRect startFrame;
-    bool dragging = false;
-};
-
 class PlainContent final : public QWidget
 {
 public:
@@ -91,7 +43,11 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DragStrip(panel));
+        // The views' drag handle over the top 40 points, as over the meter's header.
+        auto* handle = new PanelDragHandle;
+        handle->setFixedHeight(40);
+        handle->setTarget(panel.dragTarget());
+        layout->addWidget(handle);
         layout->addStretch();
         backdrop = new GlassBackdropView(this);
         backdrop->lower();
