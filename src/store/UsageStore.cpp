@@ -1,5 +1,6 @@
 #include "store/UsageStore.h"
 
+#include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
@@ -14,6 +15,9 @@ constexpr int readOnlyBusyTimeout = 100;
 
 const char* const schema[] = {
     "PRAGMA journal_mode=WAL",
+    // A write that fires the summary triggers keeps a statement journal of the pages it changes;
+    // in memory that is a copy, in a temporary file a write per page.
+    "PRAGMA temp_store=MEMORY",
     "CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY,state TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS usage(event_key TEXT PRIMARY KEY,ts REAL NOT NULL,project TEXT NOT NULL,"
     "model TEXT NOT NULL,input INTEGER NOT NULL,cached INTEGER NOT NULL,output INTEGER NOT NULL,"
@@ -29,10 +33,12 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS usage_time ON usage(ts)",
     "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
     "CREATE INDEX IF NOT EXISTS usage_session ON usage(session)",
-    // Every snapshot lists a source's projects and counts the whole cache; these two let SQLite
-    // answer both from an index alone instead of visiting every row of a large cache.
-    "CREATE INDEX IF NOT EXISTS usage_project_session ON usage(project,ts,session)",
-    "CREATE INDEX IF NOT EXISTS usage_reset ON usage(reset)",
+    // The snapshot's questions about one day (totals, models, the peak) are answered from the first
+    // index alone, the tokens of a list of threads from the second, the latest session of a project
+    // from the third.
+    "CREATE INDEX IF NOT EXISTS usage_day ON usage(ts,session,model,input,output,cached,speed,project)",
+    "CREATE INDEX IF NOT EXISTS usage_session_tokens ON usage(session,input,output)",
+    "CREATE INDEX IF NOT EXISTS sessions_project ON sessions(project,updated)",
 };
 
 } // namespace
@@ -63,6 +69,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     for (const char* sql : schema) {
         execute(sql);
     }
+    UsageSummary::create(*this);
     loadCursors();
 }
 
