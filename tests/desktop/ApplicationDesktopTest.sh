@@ -107,6 +107,27 @@ menuShot() {
     import -window root -crop "${width}x${height}+${x}+${y}" "$1"
 }
 
+# The height of the submenu open beside the menu: the popup other than the tallest.
+submenuHeight() {
+    windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280 { print $3 }' | sort -n | awk 'NR == 1 && n++ == 0 { low = $1 } END { if (NR == 2) print low; else exit 1 }'
+}
+openSubmenu() {
+    clickIcon
+    xdotool key "$@"
+    eventually 5 submenuHeight >/dev/null || fail "no submenu opened"
+    sleep 0.2
+    submenuHeight
+    xdotool key Escape Escape
+    eventually 5 noMenu || fail "the menu stayed open"
+}
+
+# The attach menu comes first; it lists the two xterms: with rows as tall as the language menu's
+# three, it is shorter than that and taller than half of it.
+attachHeight=$(openSubmenu Down Right)
+languageHeight=$(openSubmenu Up Up Right)
+[ "$attachHeight" -lt "$languageHeight" ] && [ $((attachHeight * 2)) -gt "$languageHeight" ] \
+    || fail "the attach menu ($attachHeight px beside the language menu's $languageHeight px) does not list two windows"
+
 # The language rows sit just above the status line and Quit, whatever rows come before them.
 clickIcon
 menuShot "$work/menu-en.png"

@@ -5,6 +5,10 @@
 #include "app/qt/MenuBuilder.h"
 #include "app/qt/StatusIcon.h"
 #include "model/MeterModel.h"
+#include "panel/OrvaneLayout.h"
+#include "panel/WindowFollower.h"
+#include "panel/qt/DragHost.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterView.h"
 #include "platform/DesktopSettings.h"
 #include "platform/LoginItems.h"
@@ -23,39 +27,12 @@
 namespace orvane {
 namespace {
 
-constexpr int panelWidth = 280;
-constexpr int panelHeight = 340;
+constexpr double panelHeight = 340;
 constexpr double shadowThreshold = 0.01;
 
 QString qtText(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-int primaryHeight()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().height() : 0;
-}
-
-// Panel origins are bottom-left based screen points, y up; Qt places windows by their top left, y down.
-QPoint topLeft(ScreenPoint origin, int height)
-{
-    return {static_cast<int>(std::lround(origin.x)),
-            static_cast<int>(std::lround(primaryHeight() - origin.y - height))};
-}
-
-ScreenRect screenFrame(const QWidget& window)
-{
-    const QRect frame = window.geometry();
-    return {double(frame.x()), double(primaryHeight() - frame.y() - frame.height()), double(frame.width()),
-            double(frame.height())};
-}
-
-QRect qtFrame(const ScreenRect& frame)
-{
-    const QPoint corner = topLeft(frame.origin(), static_cast<int>(std::lround(frame.height)));
-    return {corner, QSize(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)))};
 }
 
 } // namespace
@@ -80,21 +57,35 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     });
 
-    // No taskbar entry and no focus: a frameless tool window until the glass panel takes over.
-    panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    panel = std::make_unique<GlassPanel>(services.ordering, services.compositor);
     panel->setWindowTitle(QStringLiteral("orvane"));
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel->setWindowFlag(Qt::WindowStaysOnTopHint, !*model->followsWindow);
-    panel->resize(panelWidth, panelHeight);
-    panel->move(topLeft({100, 100}, panelHeight));
+    // The follower fades it in.
+    panel->setAlphaValue(0);
+    panel->setLevel(*model->followsWindow ? WindowLevel::normal : WindowLevel::floating);
+    panel->setFrame({100, 100, OrvaneLayout::panelWidth, panelHeight});
+    meterView = new MeterView(model);
+    hostingView = new DragHost(meterView);
+    panel->setContentView(hostingView);
     if (const auto saved = services.defaults.string(std::string(PanelOrigin::key))) {
-        panel->move(topLeft(PanelOrigin::parse(*saved), panelHeight));
+        panel->setFrameOrigin(PanelOrigin::parse(*saved));
     }
-    meterView = new MeterView(model, panel.get());
-    meterView->setDragTarget({[this] { return screenFrame(*panel); },
-                              [this](const ScreenRect& frame) { panel->setGeometry(qtFrame(frame)); },
-                              {},
-                              {}});
+    if (services.makeFollower) {
+        follower = services.makeFollower(*panel, *model);
+    }
+
+    hostingView->contextualMenu
+        = [weak = QPointer<AppDelegate>(this)] { return std::unique_ptr<QMenu>(weak ? weak->makeMenu() : new QMenu); };
+    panel->onDragStart = [weak = QPointer<AppDelegate>(this)] {
+        if (weak && weak->follower) {
+            weak->follower->beginManualDrag();
+        }
+    };
+    panel->onDragEnd = [weak = QPointer<AppDelegate>(this)] {
+        if (weak && weak->follower) {
+            weak->follower->endManualDrag();
+        }
+    };
+    meterView->setDragTarget(panel->dragTarget());
     systemLookChanged();
     if (services.desktopSettings) {
         services.desktopSettings->setChangeHandler([weak = QPointer<AppDelegate>(this)] {
@@ -104,12 +95,6 @@ void AppDelegate::applicationDidFinishLaunching()
             }
         });
     }
-    panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(panel.get(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = makeMenu();
-        menu->exec(panel->mapToGlobal(at));
-        menu->deleteLater();
-    });
 
     model->onChange = [weak = QPointer<AppDelegate>(this)] {
         if (weak) {
@@ -147,7 +132,7 @@ void AppDelegate::applicationDidFinishLaunching()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            followerUpdate();
+            panel->orderFrontRegardless();
             followerRefreshSize();
         },
         Qt::QueuedConnection);
@@ -339,9 +324,14 @@ void AppDelegate::quit()
 
 void AppDelegate::followerUpdate()
 {
-    if (panel) {
-        panel->setVisible(*model->showPanel);
+    if (!panel) {
+        return;
     }
+    if (follower) {
+        follower->update();
+        return;
+    }
+    panel->setVisible(*model->showPanel);
     // The view presents its readings only while the panel is on screen.
     if (*model->isPresented != *model->showPanel) {
         model->isPresented = *model->showPanel;
@@ -350,12 +340,32 @@ void AppDelegate::followerUpdate()
 
 void AppDelegate::followerRefreshSize()
 {
-    if (!panel || !meterView) {
+    if (!panel) {
         return;
     }
-    // Keeps the top edge where it is, as the panel grows or shrinks with its content.
-    panel->resize(panelWidth, meterView->sizeHint().height());
-    meterView->resize(panel->size());
+    if (follower) {
+        follower->refreshSize();
+    } else if (const auto height = panel->fittingContentHeight()) {
+        panel->setContentSize({OrvaneLayout::panelWidth, *height});
+    }
+}
+
+std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
+{
+    std::vector<StatusMenu::Target> targets;
+    if (follower) {
+        for (const auto& target : follower->attachmentTargets()) {
+            targets.push_back({target.id, target.title});
+        }
+    }
+    return targets;
+}
+
+void AppDelegate::attach(std::uint32_t window)
+{
+    if (follower) {
+        follower->attach(window);
+    }
 }
 
 void AppDelegate::systemLookChanged()
@@ -365,12 +375,5 @@ void AppDelegate::systemLookChanged()
         meterView->setReduceMotion(services.desktopSettings->reduceMotion());
     }
 }
-
-std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
-{
-    return {};
-}
-
-void AppDelegate::attach(std::uint32_t) { }
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -17,10 +18,15 @@ class QVariant;
 
 namespace orvane {
 
+class DesktopCompositor;
 class DesktopSettings;
+class DragHost;
+class GlassPanel;
 class LoginItems;
 class MeterModel;
 class MeterView;
+class WindowFollower;
+class WindowOrdering;
 class QuotaRows;
 class UserDefaults;
 
@@ -39,6 +45,11 @@ public:
         std::filesystem::path home;
         // The desktop's look and motion for a panel that follows the system; none offscreen.
         DesktopSettings* desktopSettings = nullptr;
+        // The X11 services of the panel window; none offscreen, where Qt orders it.
+        WindowOrdering* ordering = nullptr;
+        DesktopCompositor* compositor = nullptr;
+        // Makes the follower that docks the panel; unset, the panel only shows and hides.
+        std::function<std::unique_ptr<WindowFollower>(GlassPanel&, MeterModel&)> makeFollower;
     };
 
     AppDelegate(std::shared_ptr<MeterModel> model, Services services);
@@ -67,8 +78,11 @@ public:
 
     const std::shared_ptr<MeterModel> model;
     // Top-level windows have no parent to own them.
-    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<GlassPanel> panel;
+    DragHost* hostingView = nullptr;
     MeterView* meterView = nullptr;
+    // Goes before the panel it moves.
+    std::unique_ptr<WindowFollower> follower;
     QSystemTrayIcon* statusItem = nullptr;
     QTimer usageTimer;
     QTimer viewTimer;
@@ -82,8 +96,7 @@ private:
     void showLoginItemAlert(const std::string& message, const std::string& detail);
     StatusMenu::Inputs menuInputs() const;
 
-    // What the window follower does once it drives the panel: for now the panel shows or hides by
-    // the model and keeps its place.
+    // The follower's steps; without a follower the panel shows or hides by the model.
     void followerUpdate();
     void followerRefreshSize();
     std::vector<StatusMenu::Target> attachmentTargets() const;

@@ -6,6 +6,8 @@
 #include "base/Environment.h"
 #include "base/WallClock.h"
 #include "model/MeterModel.h"
+#include "panel/WindowFollower.h"
+#include "panel/qt/GlassPanel.h"
 #include "platform/Accessibility.h"
 #include "platform/DesktopSettings.h"
 #include "platform/WindowList.h"
@@ -17,7 +19,10 @@
 #include "platform/linux/XdgLoginItems.h"
 #include "platform/linux/XdgPaths.h"
 #include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtRepeatingTimer.h"
+#include "platform/qt/QtX11Desktop.h"
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -28,7 +33,7 @@
 namespace orvane {
 namespace {
 
-// Until the X11 window list is wired in: no host windows.
+// On a platform other than X11 (asked for through QT_QPA_PLATFORM) there are no host windows.
 class NoWindows final : public WindowList
 {
 public:
@@ -80,8 +85,10 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     JsonUserDefaults defaults(paths, "orvane");
     QtMainQueue mainQueue;
     const DesktopServices desktop(mainQueue);
-    LinuxWorkspace workspace(processVariable, "/proc", desktop.settings);
-    const NoWindows windowList;
+    LinuxWorkspace processes(processVariable, "/proc", desktop.settings);
+    const auto x11 = QtX11Desktop::open(processes);
+    const NoWindows noWindows;
+    Workspace& workspace = x11 ? static_cast<Workspace&>(x11->workspace()) : processes;
     InotifyFileWatch fileWatch;
     const FreeTypeFonts fonts;
     const auto executable = runningExecutable();
@@ -92,7 +99,7 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     };
     services.mainQueue = &mainQueue;
     services.workspace = &workspace;
-    services.windowList = &windowList;
+    services.windowList = x11 ? &x11->windowList() : &noWindows;
     services.accessibility = desktop.accessibility.get();
     services.paths = &paths;
     services.defaults = &defaults;
@@ -115,7 +122,27 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     const auto quotas = QuotaRows::create(std::move(readers), quotaQueue, mainQueue, currentTime);
 
     XdgLoginItems loginItems(paths, executable);
-    AppDelegate delegate(model, {defaults, loginItems, quotas, executable, paths.home(), desktop.settings.get()});
+    AppDelegate::Services shell {defaults, loginItems, quotas, executable, paths.home(), desktop.settings.get()};
+    if (x11) {
+        shell.ordering = &x11->ordering();
+        shell.compositor = &x11->compositor();
+        shell.makeFollower = [&](GlassPanel& panel, MeterModel& meter) {
+            FollowerServices follow;
+            follow.windowList = &x11->windowList();
+            follow.workspace = &x11->workspace();
+            follow.activation = &x11->workspace();
+            follow.ordering = &x11->ordering();
+            follow.screens = &x11->screens();
+            follow.defaults = &defaults;
+            follow.mainQueue = &mainQueue;
+            follow.timer = std::make_unique<QtRepeatingTimer>();
+            follow.uptime = uptime;
+            const auto own = processes.runningApplication(getpid());
+            follow.ownBundle = own ? std::optional(own->bundleIdentifier) : std::nullopt;
+            return std::make_unique<WindowFollower>(panel, meter, std::move(follow));
+        };
+    }
+    AppDelegate delegate(model, std::move(shell));
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "fakes/FakeLoginItems.h"
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterView.h"
 #include "store/UsageStore.h"
 
@@ -368,7 +369,7 @@ TEST_F(AppDelegateMenuTest, ClosingThePanelHidesItAndTheSurfaceFollowsTheModel)
     ASSERT_NE(delegate->panel, nullptr);
     // Sized to the meter view it carries.
     ASSERT_NE(delegate->meterView, nullptr);
-    EXPECT_EQ(delegate->panel->size(), QSize(280, delegate->meterView->sizeHint().height()));
+    EXPECT_EQ(delegate->panel->size(), QSize(280, *delegate->panel->fittingContentHeight()));
     EXPECT_EQ(delegate->panel->windowTitle(), QStringLiteral("orvane"));
 
     EXPECT_FALSE(delegate->windowShouldClose());
