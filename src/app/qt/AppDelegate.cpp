@@ -14,6 +14,8 @@
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <cstdlib>
 
 namespace orvane {
 namespace {
@@ -33,6 +36,26 @@ constexpr double shadowThreshold = 0.01;
 QString qtText(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// The compositor (picom and its kin) draws window shadows; _COMPTON_SHADOW tells it per window.
+void setCompositorShadow(QWidget& window, bool shadow)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    static constexpr char name[] = "_COMPTON_SHADOW";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
+    if (!atom) {
+        return;
+    }
+    const std::uint32_t value = shadow ? 1 : 0;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom,
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -144,8 +167,10 @@ void AppDelegate::applySurface()
         return;
     }
     panel->setWindowTitle(QStringLiteral("orvane"));
-    // Read by the glass backdrop: a shadow only where there is a background to cast it.
-    panel->setProperty("hasShadow", *model->backgroundOpacity > shadowThreshold);
+    // A shadow only where there is a background to cast it.
+    const bool shadow = *model->backgroundOpacity > shadowThreshold;
+    panel->setProperty("hasShadow", shadow);
+    setCompositorShadow(*panel, shadow);
     // None follows the system's look.
     panel->setProperty("hostAppearance",
                        model->hostAppearance->has_value() ? QVariant(static_cast<int>(**model->hostAppearance))
