@@ -41,8 +41,9 @@ QString qtText(const std::string& text)
 // The compositor (picom and its kin) draws window shadows; _COMPTON_SHADOW tells it per window.
 void setCompositorShadow(QWidget& window, bool shadow)
 {
+    // WORKAROUND: the offscreen platform answers for the X11 interface too, without a connection.
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection()) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
