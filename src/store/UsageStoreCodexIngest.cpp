@@ -100,7 +100,7 @@ public:
             const std::lock_guard lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        room.notify_all();
     }
 
     ParallelReading(const ParallelReading&) = delete;
@@ -109,24 +109,36 @@ public:
     CodexOutcome take(std::size_t index)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return outcomes[index].has_value(); });
+        wanted = index;
+        ready.wait(lock, [&] { return outcomes[index].has_value(); });
         CodexOutcome outcome = std::move(*outcomes[index]);
         outcomes[index].reset();
         taken = index + 1;
+        const bool wake = waiting > 0;
         lock.unlock();
-        changed.notify_all();
+        // One log taken opens room for one more. The caller is the single writer and the slowest
+        // part of a cold pass: it wakes no thread that has nothing to do.
+        if (wake) {
+            room.notify_one();
+        }
         return outcome;
     }
 
 private:
+    static constexpr std::size_t nothingWanted = static_cast<std::size_t>(-1);
+
     const std::vector<CodexJob>& jobs;
     std::vector<std::optional<CodexOutcome>> outcomes;
     const std::size_t window;
     std::size_t next = 0;
     std::size_t taken = 0;
+    // The log the caller waits for, and how many workers wait for room.
+    std::size_t wanted = nothingWanted;
+    std::size_t waiting = 0;
     bool stopping = false;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable ready;
+    std::condition_variable room;
     // Last, so the threads are joined before the state they use goes.
     std::vector<std::jthread> threads;
 
@@ -137,18 +149,24 @@ private:
             std::size_t index = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || next >= jobs.size() || next < taken + window; });
+                ++waiting;
+                room.wait(lock, [&] { return stopping || next >= jobs.size() || next < taken + window; });
+                --waiting;
                 if (stopping || next >= jobs.size()) {
                     return;
                 }
                 index = next++;
             }
             CodexOutcome outcome = readLog(reader, jobs[index]);
+            bool wake = false;
             {
                 const std::lock_guard lock(mutex);
                 outcomes[index] = std::move(outcome);
+                wake = wanted == index;
             }
-            changed.notify_all();
+            if (wake) {
+                ready.notify_one();
+            }
         }
     }
 };
