@@ -43,14 +43,15 @@ bool DirectoryWalk::Entry::isFolder() const
     return fstatat(folder, entryName.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-void DirectoryWalk::walk(const std::filesystem::path& root, const Visit& visit)
+std::error_code DirectoryWalk::walk(const std::filesystem::path& root, const Visit& visit)
 {
     const int folder = openFolder(AT_FDCWD, root.c_str(), 0);
     if (folder < 0) {
-        return;
+        return {errno, std::generic_category()};
     }
     std::string path = root.native();
     walkFolder(folder, path, visit);
+    return {};
 }
 
 // Takes the descriptor over. `path` is the folder's path on entry and may hold anything after.

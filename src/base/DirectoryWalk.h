@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvane {
 
@@ -49,8 +50,9 @@ public:
     // visit(entry) tells whether to go into the entry when it is a folder.
     using Visit = std::function<bool(const Entry&)>;
 
-    // Nothing is visited when the root cannot be opened as a folder.
-    static void walk(const std::filesystem::path& root, const Visit& visit);
+    // The failure to open the root as a folder, when nothing is visited: a missing root gives
+    // std::errc::no_such_file_or_directory, which callers may take as an empty tree.
+    static std::error_code walk(const std::filesystem::path& root, const Visit& visit);
 
 private:
     static void walkFolder(int folder, std::string& path, const Visit& visit);

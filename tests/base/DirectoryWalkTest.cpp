@@ -77,11 +77,15 @@ TEST(DirectoryWalkTest, VisitsNothingUnderARootThatIsNoFolder)
 {
     TemporaryFolder folder;
     const auto file = folder.write("file", "");
-    for (const auto& root : {folder / "missing", file}) {
+    const std::pair<fs::path, std::errc> cases[]
+        = {{folder / "missing", std::errc::no_such_file_or_directory}, {file, std::errc::not_a_directory}};
+    for (const auto& [root, failure] : cases) {
         bool visited = false;
-        DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry&) { return visited = true; });
+        const auto error = DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry&) { return visited = true; });
+        EXPECT_EQ(error, std::make_error_code(failure)) << root;
         EXPECT_FALSE(visited) << root;
     }
+    EXPECT_FALSE(DirectoryWalk::walk(folder.path(), [](const DirectoryWalk::Entry&) { return true; }));
 }
 
 } // namespace
