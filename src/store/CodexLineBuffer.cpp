@@ -12,12 +12,12 @@ CodexLineBuffer::CodexLineBuffer()
 {
 }
 
-void CodexLineBuffer::restart(std::uint64_t offset)
+void CodexLineBuffer::restart(std::uint64_t offset, std::optional<std::uint64_t> skippedTo)
 {
     pendingSize = 0;
-    skipping = false;
+    skipping = skippedTo.has_value();
     consumed = offset;
-    blockStart = offset;
+    blockStart = skippedTo.value_or(offset);
 }
 
 void CodexLineBuffer::gather(std::string_view piece)

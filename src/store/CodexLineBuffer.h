@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
@@ -21,8 +22,10 @@ public:
 
     CodexLineBuffer();
 
-    // Starts a file read from the given byte offset.
-    void restart(std::uint64_t offset);
+    // Starts a file read from the given byte offset. With `skippedTo`, the line that begins at the
+    // offset was found too long by an earlier read, which passed over it up to that position: reading
+    // goes on from there, still skipping until the line ends.
+    void restart(std::uint64_t offset, std::optional<std::uint64_t> skippedTo = std::nullopt);
 
     // Where the next block is read to, blockSize bytes.
     char* block() { return blockBytes.get(); }
@@ -33,6 +36,12 @@ public:
 
     // The file position just after the last line feed seen.
     std::uint64_t offset() const { return consumed; }
+    // While the last line is being skipped as too long: the file position read to, where a later
+    // read of the file resumes.
+    std::optional<std::uint64_t> skippedTo() const
+    {
+        return skipping ? std::optional<std::uint64_t>(blockStart) : std::nullopt;
+    }
 
 private:
     std::unique_ptr<char[]> blockBytes;

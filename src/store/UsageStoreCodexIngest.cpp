@@ -382,11 +382,12 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
     const auto found = cursors.find(path);
     const FileCursor* stored
         = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
-    if (stored != nullptr && (size < stored->offset || (!stored->identity.empty() && stored->identity != identity))) {
+    const auto readTo = [](const FileCursor& cursor) { return cursor.skippedTo.value_or(cursor.offset); };
+    if (stored != nullptr && (size < readTo(*stored) || (!stored->identity.empty() && stored->identity != identity))) {
         stored = nullptr;
     }
     // Nothing appended: the common case on every refresh, decided without copying the cursor.
-    if ((stored != nullptr ? stored->offset : 0) >= size) {
+    if ((stored != nullptr ? readTo(*stored) : 0) >= size) {
         return;
     }
     FileCursor cursor = stored != nullptr ? *stored : FileCursor();
@@ -397,13 +398,13 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
         failWithErrno();
     }
     const FileDescriptor descriptor(opened);
-    if (::lseek(descriptor.value, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
+    if (::lseek(descriptor.value, static_cast<off_t>(readTo(cursor)), SEEK_SET) < 0) {
         failWithErrno();
     }
     const FileCursor starting = cursor;
     execute("BEGIN IMMEDIATE");
     try {
-        reading.lines.restart(cursor.offset);
+        reading.lines.restart(cursor.offset, cursor.skippedTo);
         for (;;) {
             const ssize_t filled = ::read(descriptor.value, reading.lines.block(), CodexLineBuffer::blockSize);
             if (filled < 0 && errno == EINTR) {
@@ -419,7 +420,9 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
                                 [&](std::string_view line) { consume(line, cursor, reading); });
         }
         // An unfinished last line is left out: the offset stays before it until its line feed arrives.
+        // One already too long is not read again: the cursor keeps how far it was passed over.
         cursor.offset = reading.lines.offset();
+        cursor.skippedTo = reading.lines.skippedTo();
         cursor.threadUsageIndexed = true;
         execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {

@@ -434,6 +434,38 @@ TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
     EXPECT_EQ(storedCursor(*store, file).offset, lines.size());
 }
 
+TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
+{
+    const std::string complete = sessionMeta("s") + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0});
+    const std::string huge(CodexLineBuffer::lineLimit + 1, 'x');
+    const auto file = log("a.jsonl", complete + huge);
+    EXPECT_EQ(synchronized().size(), 1u);
+    const auto cursor = storedCursor(*store, file);
+    EXPECT_EQ(cursor.offset, complete.size());
+    EXPECT_EQ(cursor.skippedTo, complete.size() + huge.size());
+
+    // Bytes passed over are not looked at again: a count written into them in place stays unread,
+    // also by a store opened anew on the same cache.
+    const std::string planted = "\n" + tokenCount(5, {900, 0, 90, 0}, {800, 0, 80, 0});
+    {
+        std::fstream stream(file, std::ios::binary | std::ios::in | std::ios::out);
+        stream.seekp(static_cast<std::streamoff>(complete.size() + 10));
+        stream.write(planted.data(), static_cast<std::streamsize>(planted.size()));
+    }
+    reopen();
+    append(file, "yyy");
+    EXPECT_EQ(synchronized().size(), 1u);
+    EXPECT_EQ(storedCursor(*store, file).skippedTo, complete.size() + huge.size() + 3);
+
+    // Once the line ends, reading goes on after it, counting from the count before the long line.
+    append(file, "\n" + tokenCount(6, {300, 0, 30, 0}, {200, 0, 20, 0}));
+    const auto rows = synchronized();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].usage, (TokenUsage {200, 0, 20, 0}));
+    EXPECT_EQ(storedCursor(*store, file).skippedTo, std::nullopt);
+    EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
+}
+
 TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
 {
     EXPECT_TRUE(synchronized().empty());
