@@ -57,6 +57,24 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
 }
 
+TEST(CommandLineTest, SnapshotRefusesAnotherProgramsDatabaseAsItsCache)
+{
+    TemporaryFolder home;
+    const auto other = home / "other.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(body TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto before = testing::readFile(other);
+    const auto outcome = runProgram(home, "--snapshot --cache '" + other.string() + "'");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.error, other.string() + " 不是 orvane 的用量缓存，未作改动\n");
+    EXPECT_EQ(testing::readFile(other), before);
+}
+
 TEST(CommandLineTest, HookModeStoresTheEventInTheSupportFolder)
 {
     TemporaryFolder home;
