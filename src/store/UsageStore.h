@@ -89,6 +89,7 @@ private:
     class CodexReading;
     void ingest(const std::filesystem::path& file, CodexReading& reading);
     void consume(std::string_view line, FileCursor& state, CodexReading& reading);
+    static void textsFromHead(std::string_view type, std::string_view line, FileCursor& state);
     static std::optional<double> time(std::string_view text);
     static std::optional<std::string_view> field(std::string_view key, std::string_view text);
 

@@ -80,10 +80,19 @@ void appendNumber(std::string& target, std::int64_t number)
     throw std::system_error(errno, std::generic_category());
 }
 
-void collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
+// Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
+// that cannot be searched): the logs may well be inside, so this is no "nothing found".
+std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    fs::directory_iterator probe(folder, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        return std::nullopt;
+    }
+    if (error) {
+        return folder.string() + "：" + error.message();
+    }
     fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
@@ -100,6 +109,7 @@ void collectLogs(const std::filesystem::path& folder, std::vector<std::filesyste
             files.push_back(entries->path());
         }
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -343,8 +353,11 @@ void UsageStore::synchronize()
 {
     warnings.clear();
     std::vector<std::filesystem::path> files;
-    collectLogs(root / "sessions", files);
-    collectLogs(root / "archived_sessions", files);
+    for (const char* folder : {"sessions", "archived_sessions"}) {
+        if (auto failure = collectLogs(root / folder, files)) {
+            warnings.push_back(std::move(*failure));
+        }
+    }
     fileCount = files.size();
     std::stable_sort(files.begin(), files.end(),
                      [](const auto& left, const auto& right) { return left.native() < right.native(); });
@@ -357,7 +370,7 @@ void UsageStore::synchronize()
             warnings.push_back(file.filename().string() + "：" + error.what());
         }
     }
-    if (files.empty()) {
+    if (files.empty() && warnings.empty()) {
         warnings.emplace_back("没有找到 Codex 本地会话记录");
     }
 }
@@ -474,6 +487,7 @@ void UsageStore::consume(std::string_view line, FileCursor& state, CodexReading&
             return;
         }
         if (line.size() <= fullParseLimit || !reading.parse(line, object)) {
+            textsFromHead(type, line, state);
             return;
         }
     }
@@ -502,6 +516,40 @@ void UsageStore::consume(std::string_view line, FileCursor& state, CodexReading&
         }
     } else {
         reading.event(object, payload, state);
+    }
+}
+
+// One text the parser refused (ill-formed UTF-8, a lone surrogate escape) must not lose the session
+// or the turn of the whole line: their members are taken from the head of the line instead, with what
+// is not valid text replaced.
+void UsageStore::textsFromHead(std::string_view type, std::string_view line, FileCursor& state)
+{
+    const std::string_view head = line.substr(0, CodexLineHead::size);
+    const auto text = [head](std::string_view key) -> std::optional<std::string> {
+        const std::size_t valueAt = afterQuotedKey(head, key);
+        if (valueAt == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::size_t open = head.find_first_not_of(' ', valueAt);
+        return open == std::string_view::npos ? std::nullopt : CodexLineHead::jsonText(head.substr(open));
+    };
+    if (type == "session_meta") {
+        if (auto id = text("id")) {
+            state.session = std::move(*id);
+        }
+        if (auto cwd = text("cwd")) {
+            state.project = std::move(*cwd);
+        }
+    } else if (type == "turn_context") {
+        if (auto cwd = text("cwd")) {
+            state.project = std::move(*cwd);
+        }
+        if (auto model = text("model")) {
+            state.model = std::move(*model);
+        }
+        if (auto turn = text("turn_id")) {
+            state.turn = std::move(*turn);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -464,6 +465,55 @@ TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
     EXPECT_EQ(rows[1].usage, (TokenUsage {200, 0, 20, 0}));
     EXPECT_EQ(storedCursor(*store, file).skippedTo, std::nullopt);
     EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
+}
+
+// A session_meta line the parser refuses for one bad text still names its session and folder.
+TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSession)
+{
+    struct Case
+    {
+        const char* what;
+        std::string cwd; // as written in the line
+        std::string project;
+    };
+    const std::vector<Case> cases = {
+        {"invalid UTF-8", "/work/caf\xE9", "/work/caf\uFFFD"},
+        {"a lone surrogate escape", "/work/\\ud800x", "/work/\uFFFDx"},
+        {"a surrogate pair beside an escaped quote", "/w/\\ud83d\\ude00\\\"q\\\"", "/w/\U0001F600\"q\""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        TemporaryFolder other;
+        UsageStore cache(other / "codex", other / "cache.sqlite");
+        other.write("codex/sessions/a.jsonl",
+                    sessionMeta("s", item.cwd) + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
+        cache.synchronize();
+        EXPECT_EQ(cache.warnings, std::vector<std::string> {});
+        std::string stored;
+        cache.rows("SELECT project||'|'||session FROM usage", {},
+                   [&](sqlite3_stmt* statement) { stored = UsageStore::string(statement, 0); });
+        EXPECT_EQ(stored, item.project + "|s");
+        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), 1);
+    }
+}
+
+// A folder that is there but cannot be listed is said so: its logs may well be inside.
+TEST_F(CodexIngestTest, AFolderThatCannotBeListedIsNoEmptyHome)
+{
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directory_symlink("sessions", home / "sessions"); // a loop, for every user
+    store->synchronize();
+    ASSERT_EQ(store->warnings.size(), 1u);
+    EXPECT_EQ(store->warnings[0], (home / "sessions").string() + "：Too many levels of symbolic links");
+
+    if (geteuid() != 0) {
+        std::filesystem::remove(home / "sessions");
+        log("a.jsonl", sessionMeta("s"));
+        std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
+        store->synchronize();
+        std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
+        EXPECT_EQ(store->warnings, std::vector<std::string> {(home / "sessions").string() + "：Permission denied"});
+    }
 }
 
 TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
