@@ -13,6 +13,9 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3
+    # CI's second build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, and
+    # llvm-symbolizer for readable reports.
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()
