@@ -3,7 +3,6 @@
 // nothing again.
 #include "FuzzScratch.h"
 #include "agents/AgentAdapters.h"
-#include "fakes/FakePaths.h"
 
 #include <cstdint>
 
@@ -14,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    fuzz::clear();
-    const testing::FakePaths paths(fuzz::scratch() / "home");
+    const auto paths = fuzz::freshHome();
     const auto imports = paths.supportFolder() / "Imports";
     static const char* const places[] = {
         "home/.claude/projects/p/transcript.jsonl",

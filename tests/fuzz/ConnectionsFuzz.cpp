@@ -3,7 +3,6 @@
 // reader but not for a machine running the fuzzer.
 #include "FuzzScratch.h"
 #include "agents/AgentAdapters.h"
-#include "fakes/FakePaths.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -49,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!harmless(input)) {
         return 0;
     }
-    fuzz::clear();
-    const testing::FakePaths paths(fuzz::scratch() / "home");
+    const auto paths = fuzz::freshHome();
     const auto imports = paths.supportFolder() / "Imports";
     fuzz::put("home/.local/share/orvane/Imports/connections.json", input);
     fuzz::put("home/extra/a.jsonl",

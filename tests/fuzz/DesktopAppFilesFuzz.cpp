@@ -3,7 +3,6 @@
 // picks the file; the log is also read again after more of the input was appended, as it grows.
 #include "FuzzScratch.h"
 #include "agents/ClaudeDesktopCatalog.h"
-#include "fakes/FakePaths.h"
 #include "host/AntigravityAppearance.h"
 #include "host/ClaudeDesktopAppearance.h"
 #include "host/ClaudeDesktopTracker.h"
@@ -19,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    fuzz::clear();
-    const testing::FakePaths paths(fuzz::scratch() / "home");
+    const auto paths = fuzz::freshHome();
     const auto text = fuzz::text(data + 1, size - 1);
     const auto relative
         = [&](const std::filesystem::path& file) { return std::filesystem::relative(file, fuzz::scratch()); };

@@ -30,6 +30,12 @@ void clear()
     }
 }
 
+testing::FakePaths freshHome()
+{
+    clear();
+    return testing::FakePaths(scratch() / "home");
+}
+
 void require(bool holds, const char* property)
 {
     if (!holds) {

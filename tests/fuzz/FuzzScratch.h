@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fakes/FakePaths.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -13,6 +15,8 @@ const std::filesystem::path& scratch();
 std::filesystem::path put(const std::filesystem::path& relative, std::string_view data);
 // Empties scratch(), so that no input meets the files of an earlier one.
 void clear();
+// Empties scratch() and gives the folders of a home in it, "home" with nothing set.
+testing::FakePaths freshHome();
 
 // Ends the run with the message when a property that must hold for every input does not.
 void require(bool holds, const char* property);

@@ -1,7 +1,6 @@
 // Rate-limit payloads of the capture modes (the Claude Code status line, Antigravity's quota); the
 // first byte picks the source. A quota that was stored reads back with the time it was observed.
 #include "FuzzScratch.h"
-#include "fakes/FakePaths.h"
 #include "quota/AgentQuota.h"
 
 #include <cstdint>
@@ -13,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    fuzz::clear();
-    const testing::FakePaths paths(fuzz::scratch() / "home");
+    const auto paths = fuzz::freshHome();
     const auto source = (data[0] & 1) != 0 ? AgentSource::claude : AgentSource::antigravity;
     constexpr double now = 1'700'000'000;
     try {

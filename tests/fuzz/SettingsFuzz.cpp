@@ -1,6 +1,5 @@
 // Our settings file. Whatever it held, a value set afterwards is read back by the next start.
 #include "FuzzScratch.h"
-#include "fakes/FakePaths.h"
 #include "platform/linux/JsonUserDefaults.h"
 
 #include <cstdint>
@@ -10,8 +9,7 @@ using namespace orvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::clear();
-    const testing::FakePaths paths(fuzz::scratch() / "home");
+    const auto paths = fuzz::freshHome();
     fuzz::put("home/.config/orvane/defaults.json", fuzz::text(data, size));
     {
         JsonUserDefaults defaults(paths, "orvane");
