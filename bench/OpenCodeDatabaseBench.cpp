@@ -1,8 +1,8 @@
 #include "agents/OpenCodeDatabase.h"
+#include "base/SqliteConnection.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -19,18 +19,15 @@ std::filesystem::path makeDatabase(int messages)
         return {};
     }
     const auto file = std::filesystem::path(folder) / "opencode.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE session(id TEXT PRIMARY KEY,directory TEXT,title TEXT,time_updated INTEGER);"
-                 "CREATE TABLE message(id TEXT PRIMARY KEY,session_id TEXT,time_created INTEGER,data TEXT);"
-                 "CREATE INDEX message_session ON message(session_id,time_created);"
-                 "BEGIN",
-                 nullptr, nullptr, nullptr);
+    const SqliteConnection db(file);
+    db.execute("CREATE TABLE session(id TEXT PRIMARY KEY,directory TEXT,title TEXT,time_updated INTEGER);"
+               "CREATE TABLE message(id TEXT PRIMARY KEY,session_id TEXT,time_created INTEGER,data TEXT);"
+               "CREATE INDEX message_session ON message(session_id,time_created);"
+               "BEGIN");
     for (int session = 0; session < 100; ++session) {
         const auto sql = "INSERT INTO session VALUES('ses_" + std::to_string(session)
             + "','/home/user/src/project','A title of some length',1797634728686)";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        db.execute(sql);
     }
     for (int message = 0; message < messages; ++message) {
         const auto sql = "INSERT INTO message VALUES('msg_" + std::to_string(message) + "','ses_"
@@ -38,10 +35,9 @@ std::filesystem::path makeDatabase(int messages)
             + R"(,'{"role":"assistant","modelID":"claude-sonnet","providerID":"anthropic","cost":0.01,)"
               R"("tokens":{"total":4822,"input":4234,"output":93,"reasoning":0,"cache":{"write":83,"read":412}},)"
               R"("time":{"created":1797634731761,"completed":1797634732637},"finish":"stop"}'))";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        db.execute(sql);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    db.execute("COMMIT");
     return file;
 }
 

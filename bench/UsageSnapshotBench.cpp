@@ -1,9 +1,9 @@
 #include "agents/AgentSource.h"
+#include "base/SqliteConnection.h"
 #include "store/UsageStore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -36,53 +36,52 @@ std::string projectOf(int session)
     return "/home/user/work/project-" + std::to_string(session % projectCount);
 }
 
-void check(int result, sqlite3* db)
+void check(bool succeeded, const SqliteConnection& db)
 {
-    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (!succeeded) {
+        throw std::runtime_error(db.errorMessage());
     }
 }
 
+// One insert, its parameters bound in a chain and run once they are all there.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql)
+    Statement(const SqliteConnection& db, const char* sql)
         : db(db)
+        , statement(db.prepare(sql))
     {
-        check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
+        check(statement.prepared(), db);
     }
-    ~Statement() { sqlite3_finalize(statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
 
     Statement& text(int index, const std::string& value)
     {
-        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        statement.bindText(index, value);
         return *this;
     }
     Statement& integer(int index, std::int64_t value)
     {
-        sqlite3_bind_int64(statement, index, value);
+        statement.bindInteger(index, value);
         return *this;
     }
     Statement& real(int index, double value)
     {
-        sqlite3_bind_double(statement, index, value);
+        statement.bindReal(index, value);
         return *this;
     }
     void run()
     {
-        check(sqlite3_step(statement), db);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
+        check(statement.step() != SqliteStatement::Step::failed, db);
+        statement.reset();
+        statement.clearBindings();
     }
 
 private:
-    sqlite3* db;
-    sqlite3_stmt* statement = nullptr;
+    const SqliteConnection& db;
+    SqliteStatement statement;
 };
 
-void fillSessions(sqlite3* db)
+void fillSessions(const SqliteConnection& db)
 {
     Statement session(db, "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?)");
     Statement agent(db, "INSERT INTO agent_sessions VALUES (?,?,?,?,?,?)");
@@ -114,7 +113,7 @@ void fillSessions(sqlite3* db)
 
 // Rows spread evenly over the 90 days; every session takes rows all along, and Codex rows are
 // linked to their thread as the log ingest does.
-void fillUsage(sqlite3* db)
+void fillUsage(const SqliteConnection& db)
 {
     Statement usage(db, "INSERT INTO usage VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     Statement link(db, "INSERT INTO thread_usage VALUES (?,?)");
@@ -151,18 +150,17 @@ public:
             // Creates the schema and its indexes.
             UsageStore schema(folder, database());
         }
-        sqlite3* db = nullptr;
-        check(sqlite3_open(database().c_str(), &db), db);
+        const SqliteConnection db(database());
+        check(db.isOpen(), db);
         // One transaction this big in WAL mode writes pages to the log again and again (gigabytes of
         // log); a rollback journal and a large page cache write each page about once.
-        check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), db);
-        check(sqlite3_exec(db, "PRAGMA cache_size=-1000000", nullptr, nullptr, nullptr), db);
-        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        check(db.execute("PRAGMA journal_mode=DELETE"), db);
+        check(db.execute("PRAGMA cache_size=-1000000"), db);
+        check(db.execute("BEGIN"), db);
         fillSessions(db);
         fillUsage(db);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-        check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db);
-        sqlite3_close(db);
+        check(db.execute("COMMIT"), db);
+        check(db.execute("PRAGMA journal_mode=WAL"), db);
     }
     ~BenchCache() { std::filesystem::remove_all(folder); }
     BenchCache(const BenchCache&) = delete;

@@ -9,10 +9,11 @@ packages=(
     libsimdjson-dev nlohmann-json3-dev
     libicu-dev libssl-dev uuid-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable
-    libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev
+    libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev libglib2.0-dev
+    dbus-daemon at-spi2-core xvfb
     qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    python3
+    python3 clang-format
     # CI's second build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, and
     # llvm-symbolizer for readable reports.
     clang libclang-rt-14-dev llvm

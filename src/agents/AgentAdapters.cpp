@@ -6,6 +6,8 @@
 #include "platform/Paths.h"
 #include "text/InterfaceText.h"
 
+#include <simdjson.h>
+
 #include <unordered_set>
 
 namespace orvane {
@@ -45,8 +47,11 @@ AgentAdapters::AgentAdapters(const Paths& paths, std::filesystem::path imports)
     : paths(paths)
     , home(paths.home())
     , imports(std::move(imports))
+    , parser(std::make_unique<simdjson::dom::parser>())
 {
 }
+
+AgentAdapters::~AgentAdapters() = default;
 
 AgentBatch AgentAdapters::synchronize()
 {
@@ -68,7 +73,7 @@ AgentBatch AgentAdapters::synchronize()
     batch.append(antigravityUsage());
     applyClaudeStates(batch);
     applyOpenCodeStatus(batch);
-    parser = simdjson::dom::parser();
+    parser = std::make_unique<simdjson::dom::parser>();
     return batch;
 }
 

@@ -3,12 +3,12 @@
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
 #include "agents/OpenCodeBusySince.h"
-
-#include <simdjson.h>
+#include "base/SimdjsonForward.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +32,7 @@ public:
     // adapters; `imports` is the import folder beside the usage cache, whose parent folder also holds
     // the Claude Code hook states ("Runtime/claude").
     AgentAdapters(const Paths& paths, std::filesystem::path imports);
+    ~AgentAdapters();
 
     // Every new or changed file of every source, plus the session lists read whole in every pass.
     // Never throws: failures become warnings of the batch.
@@ -72,7 +73,7 @@ private:
     std::map<std::string, ClaudeState> claudeStates;
     // One parser for every document of a pass, released after it, so that the capacity a large
     // document needed is not held between passes.
-    simdjson::dom::parser parser;
+    std::unique_ptr<simdjson::dom::parser> parser;
 
     // What the user may set in "connections.json" of the import folder.
     struct Configuration

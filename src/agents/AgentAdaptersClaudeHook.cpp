@@ -2,6 +2,7 @@
 #include "agents/RecordRules.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedFile.h"
+#include "base/FileDescriptor.h"
 #include "base/Sha256.h"
 #include "base/WallClock.h"
 #include "text/InterfaceText.h"
@@ -67,29 +68,24 @@ class RuntimeLock
 public:
     explicit RuntimeLock(const std::filesystem::path& file)
     {
-        descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, ownerOnly);
-        if (descriptor < 0) {
+        descriptor.reset(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, ownerOnly));
+        if (!descriptor.valid()) {
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::saveRuntimeFailed)));
         }
         int result = 0;
-        while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) { }
+        while ((result = flock(descriptor.get(), LOCK_EX)) != 0 && errno == EINTR) { }
         if (result != 0) {
-            close(descriptor);
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::lockRuntimeFailed)));
         }
     }
 
-    ~RuntimeLock()
-    {
-        flock(descriptor, LOCK_UN);
-        close(descriptor);
-    }
+    ~RuntimeLock() { flock(descriptor.get(), LOCK_UN); }
 
     RuntimeLock(const RuntimeLock&) = delete;
     RuntimeLock& operator=(const RuntimeLock&) = delete;
 
 private:
-    int descriptor = -1;
+    FileDescriptor descriptor;
 };
 
 } // namespace

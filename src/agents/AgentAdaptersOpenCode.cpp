@@ -17,7 +17,7 @@ AgentBatch AgentAdapters::openCodeDatabase()
     for (auto& entry : OpenCodeDatabase::read(database)) {
         // One message at a time, as an export holding only it; of such a call only the events count.
         for (const auto& message : entry.messages) {
-            auto events = AgentFormats::openCode(entry.info, nlohmann::json::array({message}), parser).events;
+            auto events = AgentFormats::openCode(entry.info, nlohmann::json::array({message}), *parser).events;
             batch.events.insert(batch.events.end(), std::make_move_iterator(events.begin()),
                                 std::make_move_iterator(events.end()));
         }

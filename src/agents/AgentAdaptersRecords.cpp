@@ -3,6 +3,8 @@
 #include "agents/ClaudeTranscriptReader.h"
 #include "agents/RecordRules.h"
 
+#include <simdjson.h>
+
 #include <deque>
 
 namespace orvane {
@@ -42,7 +44,7 @@ template<typename Use> void forEachLine(const std::string& content, Use use)
 bool AgentAdapters::readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch)
 {
     element document;
-    if (parser.parse(content).get(document) != simdjson::SUCCESS) {
+    if (parser->parse(content).get(document) != simdjson::SUCCESS) {
         return false;
     }
     if (!document.is_object()) {
@@ -75,7 +77,7 @@ void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
     bool deepSeek = false;
     forEachLine(content, [&](std::string_view line, bool padded) {
         element record;
-        if (deepSeek || parser.parse(line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
+        if (deepSeek || parser->parse(line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
             || !record.is_object()) {
             return;
         }
@@ -105,7 +107,7 @@ void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch)
     forEachLine(content, [&](std::string_view line, bool padded) {
         auto& document = documents.emplace_back();
         element record;
-        if (parser.parse_into_document(document, line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
+        if (parser->parse_into_document(document, line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
             || !record.is_object()) {
             documents.pop_back();
             return;

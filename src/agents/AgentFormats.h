@@ -3,8 +3,7 @@
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
 #include "agents/AntigravityStepTiming.h"
-
-#include <simdjson.h>
+#include "base/SimdjsonForward.h"
 
 #include <cstdint>
 #include <map>

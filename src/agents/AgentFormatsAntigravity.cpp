@@ -3,6 +3,8 @@
 #include "agents/RecordRules.h"
 #include "text/Placeholders.h"
 
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace orvane {

@@ -1,6 +1,9 @@
 #include "agents/AgentFormats.h"
 #include "agents/RecordRules.h"
+#include "text/InterfaceText.h"
 #include "text/Placeholders.h"
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <string>
@@ -12,13 +15,11 @@ using R = RecordRules;
 using simdjson::dom::element;
 
 constexpr double exportVersion = 4;
-constexpr const char* versionWarning = "DeepSeek 仅支持 v4 导出记录";
-constexpr const char* boundaryWarning = "DeepSeek 分支记录缺少边界";
 
-AgentBatch warning(const char* text)
+AgentBatch warning(InterfaceText text)
 {
     AgentBatch batch;
-    batch.warnings.emplace_back(text);
+    batch.warnings.emplace_back(InterfaceTexts::chinese(text));
     return batch;
 }
 
@@ -107,12 +108,12 @@ void readAssistant(element record, element data, double time, const AgentSession
 AgentBatch AgentFormats::deepSeek(Records records)
 {
     if (records.empty()) {
-        return warning(versionWarning);
+        return warning(InterfaceText::deepSeekVersion);
     }
     const auto header = records.front();
     const auto id = R::text(header["id"]);
     if (R::text(header["type"]) != "session" || !id || R::number(header["version"]) != exportVersion) {
-        return warning(versionWarning);
+        return warning(InterfaceText::deepSeekVersion);
     }
     AgentSession session;
     session.source = AgentSource::deepseek;
@@ -127,7 +128,7 @@ AgentBatch AgentFormats::deepSeek(Records records)
     }
     const auto boundary = seedBoundary(records);
     if (seeded && !boundary) {
-        return warning(boundaryWarning);
+        return warning(InterfaceText::deepSeekForkBoundary);
     }
 
     AgentBatch batch;

@@ -1,6 +1,8 @@
 #include "agents/AgentFormats.h"
 #include "agents/RecordRules.h"
 
+#include <simdjson.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 

@@ -4,10 +4,8 @@
 #include "agents/CharacterPrefix.h"
 #include "agents/UuidText.h"
 #include "base/BoundedFile.h"
-#include "base/SqliteText.h"
 
 #include <simdjson.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -221,9 +219,8 @@ void AntigravityCatalog::readProjectFiles(const std::filesystem::path& home)
 
 void AntigravityCatalog::readConversations(const std::filesystem::path& database)
 {
-    readAntigravityRows(database, catalogQuery, [this](sqlite3_stmt* statement) {
-        addConversation(sqliteText(statement, 0), sqliteText(statement, 1), sqliteText(statement, 2),
-                        sqliteText(statement, 3), sqlite3_column_double(statement, 4));
+    readAntigravityRows(database, catalogQuery, [this](const SqliteStatement& statement) {
+        addConversation(statement.text(0), statement.text(1), statement.text(2), statement.text(3), statement.real(4));
     });
 }
 

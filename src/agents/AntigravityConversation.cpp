@@ -3,7 +3,6 @@
 #include "agents/AntigravityRows.h"
 #include "agents/AntigravityWire.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -28,14 +27,6 @@ constexpr std::size_t longestModelName = 240;
 
 const std::string timingsQuery = "SELECT idx,metadata FROM steps WHERE step_type=15 AND length(metadata)<=65536";
 const std::string modelsQuery = "SELECT data FROM gen_metadata WHERE length(data)<=2097152 ORDER BY idx";
-
-std::string_view blob(sqlite3_stmt* statement, int column)
-{
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    return bytes == nullptr
-        ? std::string_view()
-        : std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
 
 std::optional<double> antigravityTimestamp(std::string_view bytes)
 {
@@ -234,12 +225,12 @@ std::string stampPart(const std::filesystem::path& file)
 std::map<std::int64_t, AntigravityStepTiming> antigravityTimings(const std::filesystem::path& database)
 {
     std::map<std::int64_t, AntigravityStepTiming> timings;
-    readAntigravityRows(database, timingsQuery, [&timings](sqlite3_stmt* statement) {
-        if (sqlite3_column_type(statement, 1) == SQLITE_NULL) {
+    readAntigravityRows(database, timingsQuery, [&timings](const SqliteStatement& statement) {
+        if (statement.isNull(1)) {
             return;
         }
-        if (const auto timing = stepTiming(blob(statement, 1))) {
-            timings[sqlite3_column_int64(statement, 0)] = *timing;
+        if (const auto timing = stepTiming(statement.blob(1))) {
+            timings[statement.integer(0)] = *timing;
         }
     });
     return timings;
@@ -248,9 +239,9 @@ std::map<std::int64_t, AntigravityStepTiming> antigravityTimings(const std::file
 std::map<std::int64_t, std::string> antigravityModels(const std::filesystem::path& database)
 {
     std::map<std::int64_t, std::string> models;
-    readAntigravityRows(database, modelsQuery, [&models](sqlite3_stmt* statement) {
-        if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
-            addGeneration(blob(statement, 0), models);
+    readAntigravityRows(database, modelsQuery, [&models](const SqliteStatement& statement) {
+        if (!statement.isNull(0)) {
+            addGeneration(statement.blob(0), models);
         }
     });
     return models;

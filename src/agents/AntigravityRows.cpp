@@ -1,5 +1,7 @@
 #include "agents/AntigravityRows.h"
 
+#include "base/SqliteConnection.h"
+
 #include <sqlite3.h>
 
 namespace orvane {
@@ -30,25 +32,17 @@ std::string uriPath(const std::string& path)
 
 // One attempt: true when the statement ran, even with no rows. Once a row was delivered the attempt
 // counts as done, so a retry never delivers rows twice.
-bool attempt(const std::string& name, int flags, const std::string& sql, const std::function<void(sqlite3_stmt*)>& row)
+bool attempt(const std::string& name, int flags, const std::string& sql,
+             const std::function<void(const SqliteStatement&)>& row)
 {
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK;
-    bool succeeded = false;
-    if (opened) {
-        sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && statement != nullptr) {
-            int result = sqlite3_step(statement);
-            succeeded = result == SQLITE_DONE || result == SQLITE_ROW;
-            while (result == SQLITE_ROW) {
-                row(statement);
-                result = sqlite3_step(statement);
-            }
-        }
-        sqlite3_finalize(statement);
+    const SqliteConnection db(name, flags, busyTimeoutMilliseconds);
+    auto statement = db.prepare(sql);
+    auto result = statement.step();
+    const bool succeeded = result != SqliteStatement::Step::failed;
+    while (result == SqliteStatement::Step::row) {
+        row(statement);
+        result = statement.step();
     }
-    sqlite3_close(db);
     return succeeded;
 }
 
@@ -62,7 +56,7 @@ bool unlinkedFile(const std::filesystem::path& path)
 } // namespace
 
 void readAntigravityRows(const std::filesystem::path& database, const std::string& sql,
-                         const std::function<void(sqlite3_stmt*)>& row)
+                         const std::function<void(const SqliteStatement&)>& row)
 {
     if (!unlinkedFile(database)) {
         return;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/SqliteStatement.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
-
-struct sqlite3_stmt;
 
 namespace orvane {
 
@@ -13,6 +13,6 @@ namespace orvane {
 // that cannot be read while Antigravity holds it is read again as immutable, unless a write-ahead
 // log lies beside it (an immutable open would miss the log's pages).
 void readAntigravityRows(const std::filesystem::path& database, const std::string& sql,
-                         const std::function<void(sqlite3_stmt*)>& row);
+                         const std::function<void(const SqliteStatement&)>& row);
 
 } // namespace orvane

@@ -2,6 +2,8 @@
 
 #include "agents/RecordRules.h"
 
+#include <simdjson.h>
+
 #include <string>
 
 namespace orvane {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "agents/AgentBatch.h"
-
-#include <simdjson.h>
+#include "base/SimdjsonForward.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
-#include "base/SqliteText.h"
+#include "base/SqliteConnection.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <sqlite3.h>
@@ -20,7 +21,10 @@ const char* const query = "SELECT s.id,s.directory,s.title,s.time_updated,m.id,"
                           "AND json_extract(m.data,'$.role')='assistant' "
                           "ORDER BY s.id,m.time_created";
 
-const char* const interrupted = "OpenCode 读取中断";
+StoreError failure(InterfaceText text)
+{
+    return StoreError(std::string(InterfaceTexts::chinese(text)));
+}
 
 bool busy(int result)
 {
@@ -29,95 +33,77 @@ bool busy(int result)
 
 enum Column { sessionID, directory, title, updated, messageID, modelID, tokens, created, completed };
 
-class Connection
+SqliteConnection connection(const std::filesystem::path& file)
 {
-public:
-    explicit Connection(const std::filesystem::path& file)
-    {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-            throw StoreError("OpenCode 数据库无法打开");
-        }
-        sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    SqliteConnection opened(file, SQLITE_OPEN_READONLY, busyTimeoutMilliseconds);
+    if (!opened.isOpen()) {
+        throw failure(InterfaceText::openCodeDatabaseFailed);
     }
-    ~Connection() { sqlite3_close(db); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    sqlite3* db = nullptr;
-};
+    return opened;
+}
 
 // Ends the read transaction without changes, however the read ends.
 class ReadTransaction
 {
 public:
-    explicit ReadTransaction(sqlite3* db)
+    explicit ReadTransaction(const SqliteConnection& db)
         : db(db)
     {
-        if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw StoreError("OpenCode 快照失败");
+        if (!db.execute("BEGIN DEFERRED")) {
+            throw failure(InterfaceText::openCodeSnapshotFailed);
         }
     }
-    ~ReadTransaction() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    ~ReadTransaction() { db.execute("ROLLBACK"); }
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
-    sqlite3* db;
+    const SqliteConnection& db;
 };
 
-class Statement
+SqliteStatement statement(const SqliteConnection& db, const char* sql)
 {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        const int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        if (result != SQLITE_OK || statement == nullptr) {
-            sqlite3_finalize(statement);
-            // Preparing reads the schema, so OpenCode's writer can hold us off here already; that
-            // is an interrupted read, not a changed format.
-            throw StoreError(busy(result) ? interrupted : "OpenCode 数据格式有变");
-        }
+    auto prepared = db.prepare(sql);
+    if (!prepared.prepared()) {
+        // Preparing reads the schema, so OpenCode's writer can hold us off here already; that is an
+        // interrupted read, not a changed format.
+        throw failure(busy(db.errorCode()) ? InterfaceText::openCodeReadInterrupted
+                                           : InterfaceText::openCodeFormatChanged);
     }
-    ~Statement() { sqlite3_finalize(statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    return prepared;
+}
 
-    sqlite3_stmt* statement = nullptr;
-};
-
-OpenCodeDatabase::Session session(sqlite3_stmt* row)
+OpenCodeDatabase::Session session(const SqliteStatement& row)
 {
     OpenCodeDatabase::Session result;
     result.session.source = AgentSource::opencode;
-    result.session.id = sqliteText(row, sessionID);
-    result.session.project = sqliteText(row, directory);
-    result.session.title = sqliteText(row, title);
-    result.session.updated = sqlite3_column_double(row, updated) / 1000;
+    result.session.id = row.text(sessionID);
+    result.session.project = row.text(directory);
+    result.session.title = row.text(title);
+    result.session.updated = row.real(updated) / 1000;
     result.info = {{"id", result.session.id}, {"directory", result.session.project}, {"title", result.session.title}};
     return result;
 }
 
 // The message of a row, or none when the row joined no message or its token counts are not an
 // object. A message without readable counts is left out alone: it must not hide every other one.
-std::optional<nlohmann::json> message(sqlite3_stmt* row)
+std::optional<nlohmann::json> message(const SqliteStatement& row)
 {
-    const auto id = sqliteText(row, messageID);
+    const auto id = row.text(messageID);
     if (id.empty()) {
         return std::nullopt;
     }
-    auto counts = nlohmann::json::parse(sqliteText(row, tokens), nullptr, false);
+    auto counts = nlohmann::json::parse(row.text(tokens), nullptr, false);
     if (!counts.is_object()) {
         return std::nullopt;
     }
-    nlohmann::json time = {{"created", sqlite3_column_double(row, created)}};
-    if (sqlite3_column_type(row, completed) != SQLITE_NULL) {
-        time["completed"] = sqlite3_column_double(row, completed);
+    nlohmann::json time = {{"created", row.real(created)}};
+    if (!row.isNull(completed)) {
+        time["completed"] = row.real(completed);
     }
     return nlohmann::json {{"id", id},
                            {"role", "assistant"},
-                           {"modelID", sqliteText(row, modelID)},
+                           {"modelID", row.text(modelID)},
                            {"tokens", std::move(counts)},
                            {"time", std::move(time)}};
 }
@@ -137,26 +123,26 @@ std::vector<OpenCodeDatabase::Session> OpenCodeDatabase::read(const std::filesys
     }
     // Declared in this order so that the statement is finalised before the rollback, and the
     // rollback runs before the close.
-    Connection connection(database);
-    ReadTransaction transaction(connection.db);
-    Statement statement(connection.db, query);
+    const auto db = connection(database);
+    ReadTransaction transaction(db);
+    auto rows = statement(db, query);
 
     std::vector<Session> sessions;
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW) {
-        auto current = session(statement.statement);
+    auto result = SqliteStatement::Step::row;
+    while ((result = rows.step()) == SqliteStatement::Step::row) {
+        auto current = session(rows);
         if (sessions.empty() || sessions.back().session.id != current.session.id) {
             sessions.push_back(std::move(current));
         } else {
             sessions.back().session = std::move(current.session);
             sessions.back().info = std::move(current.info);
         }
-        if (auto found = message(statement.statement)) {
+        if (auto found = message(rows)) {
             sessions.back().messages.push_back(std::move(*found));
         }
     }
-    if (result != SQLITE_DONE) {
-        throw StoreError(interrupted);
+    if (result != SqliteStatement::Step::done) {
+        throw failure(InterfaceText::openCodeReadInterrupted);
     }
     return sessions;
 }

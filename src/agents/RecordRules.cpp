@@ -4,6 +4,7 @@
 #include "text/Placeholders.h"
 
 #include <locale.h>
+#include <simdjson.h>
 
 #include <cctype>
 #include <charconv>

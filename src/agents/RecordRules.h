@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simdjson.h>
+#include "base/SimdjsonForward.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "base/SimdjsonForward.h"
+
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
-
-namespace simdjson::dom {
-class element;
-}
 
 namespace orvane {
 

@@ -23,7 +23,7 @@ void ClaudeHookCommand::run(const Invocation& invocation)
         AgentAdapters::writeClaudeHook(*input, invocation.paths.supportFolder());
     } catch (const std::exception&) {
         invocation.error
-            << AppStrings::standard(invocation.defaults, invocation.environment).text(InterfaceText::hookSaveFailed)
+            << AppStrings::standard(invocation.defaults(), invocation.environment).text(InterfaceText::hookSaveFailed)
             << '\n';
     }
 }

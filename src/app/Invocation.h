@@ -20,13 +20,16 @@ class Workspace;
 // against a temporary home in tests.
 struct Invocation
 {
+    // The application's exit status.
     using ApplicationStart
-        = std::function<void(const std::filesystem::path& codexHome, const std::filesystem::path& database)>;
+        = std::function<int(const std::filesystem::path& codexHome, const std::filesystem::path& database)>;
 
     std::vector<std::string> arguments; // the program path first
     const Paths& paths;
-    UserDefaults& defaults;
-    const Workspace& workspace;
+    // Made on first use: the hook and the quota capture run often and briefly, so they must not
+    // read the settings or look at the desktop unless they need to.
+    std::function<UserDefaults&()> defaults;
+    std::function<const Workspace&()> workspace;
     Environment environment;
     std::istream& input;
     std::ostream& output;

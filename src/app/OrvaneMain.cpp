@@ -33,30 +33,30 @@ OrvaneMain::Mode OrvaneMain::mode(const Invocation& invocation)
     return Mode::application;
 }
 
-void OrvaneMain::main(const Invocation& invocation)
+int OrvaneMain::main(const Invocation& invocation)
 {
     switch (const Mode chosen = mode(invocation)) {
     case Mode::captureClaudeQuota:
     case Mode::captureAntigravityQuota:
         QuotaCaptureCommand::run(chosen == Mode::captureClaudeQuota ? AgentSource::claude : AgentSource::antigravity,
                                  invocation);
-        return;
+        return 0;
     case Mode::claudeHook:
         ClaudeHookCommand::run(invocation);
-        return;
+        return 0;
     case Mode::snapshot:
     case Mode::application:
         break;
     }
     // Both remaining modes use the cache, so the settings and paths are settled first.
-    migratePreferences(invocation.defaults);
+    migratePreferences(invocation.defaults());
     const auto root = codexHome(invocation);
     const auto cache = database(invocation);
     if (mode(invocation) == Mode::snapshot) {
         SnapshotCommand::run(invocation, root, cache);
-        return;
+        return 0;
     }
-    invocation.startApplication(root, cache);
+    return invocation.startApplication(root, cache);
 }
 
 void OrvaneMain::migratePreferences(UserDefaults& defaults)

@@ -14,8 +14,9 @@ class OrvaneMain
 public:
     enum class Mode { captureClaudeQuota, captureAntigravityQuota, claudeHook, snapshot, application };
 
-    // Throws whatever the chosen mode throws; the process entry reports it.
-    static void main(const Invocation& invocation);
+    // The exit status the chosen mode asks for. Throws whatever the mode throws; the process
+    // entry reports it.
+    static int main(const Invocation& invocation);
 
     // Capture first (Claude over Antigravity), then the hook, then snapshot, else the application.
     static Mode mode(const Invocation& invocation);

@@ -21,7 +21,7 @@ nlohmann::json optionalNumber(const std::optional<double>& value)
 // The thread the running Codex app shows, read once without watches.
 std::optional<ViewedContext> viewedContext(const Invocation& invocation, const std::filesystem::path& codexHome)
 {
-    const auto application = invocation.workspace.firstRunning(codexApp);
+    const auto application = invocation.workspace().firstRunning(codexApp);
     ViewedThreadTracker tracker(codexHome, invocation.paths.otherAppLogs(codexApp));
     return tracker.update(application ? application->processID : 0,
                           application ? application->launchDate : std::nullopt, false);

@@ -1,4 +1,4 @@
-#include "app/qt/ApplicationMode.h"
+#include "app/ApplicationModule.h"
 #include "app/OrvaneMain.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -6,29 +6,43 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     using namespace orvane;
     try {
         const XdgPaths paths;
-        JsonUserDefaults defaults(paths, "orvane");
-        const LinuxWorkspace workspace;
+        std::optional<JsonUserDefaults> defaults;
+        std::optional<LinuxWorkspace> workspace;
         const Invocation invocation {
             std::vector<std::string>(argv, argv + argc),
             paths,
-            defaults,
-            workspace,
+            [&]() -> UserDefaults& {
+                if (!defaults) {
+                    defaults.emplace(paths, "orvane");
+                }
+                return *defaults;
+            },
+            [&]() -> const Workspace& {
+                if (!workspace) {
+                    workspace.emplace();
+                }
+                return *workspace;
+            },
             processVariable,
             std::cin,
             std::cout,
             std::cerr,
             [argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
-                ApplicationMode::run(argc, argv, codexHome, database);
+                return ApplicationModule::run(argc, argv, codexHome, database, std::cerr);
             },
         };
-        OrvaneMain::main(invocation);
+        const int status = OrvaneMain::main(invocation);
         std::cout.flush();
+        if (status != EXIT_SUCCESS) {
+            return status;
+        }
         return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';

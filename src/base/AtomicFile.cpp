@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,17 +24,15 @@ public:
     explicit TemporaryFile(const std::filesystem::path& target)
         : path(target.string() + ".XXXXXX")
     {
-        descriptor = mkostemp(path.data(), O_CLOEXEC);
-        if (descriptor < 0) {
+        descriptor.reset(mkostemp(path.data(), O_CLOEXEC));
+        if (!descriptor.valid()) {
             fail("cannot create a temporary file beside " + target.string());
         }
     }
 
     ~TemporaryFile()
     {
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
+        descriptor.reset();
         if (!committed) {
             unlink(path.c_str());
         }
@@ -43,11 +43,11 @@ public:
 
     void write(std::string_view data, mode_t permissions)
     {
-        if (fchmod(descriptor, permissions) != 0) {
+        if (fchmod(descriptor.get(), permissions) != 0) {
             fail("cannot set the permissions of " + path);
         }
         while (!data.empty()) {
-            const ssize_t written = ::write(descriptor, data.data(), data.size());
+            const ssize_t written = ::write(descriptor.get(), data.data(), data.size());
             if (written < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -56,12 +56,10 @@ public:
             }
             data.remove_prefix(static_cast<std::size_t>(written));
         }
-        if (fsync(descriptor) != 0) {
+        if (fsync(descriptor.get()) != 0) {
             fail("cannot flush " + path);
         }
-        const int closing = descriptor;
-        descriptor = -1;
-        if (close(closing) != 0) {
+        if (!descriptor.close()) {
             fail("cannot close " + path);
         }
     }
@@ -76,7 +74,7 @@ public:
 
 private:
     std::string path;
-    int descriptor = -1;
+    FileDescriptor descriptor;
     bool committed = false;
 };
 

@@ -21,14 +21,14 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
     Result result;
     const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
     FileDescriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
-    if (descriptor.value < 0) {
+    if (descriptor.get() < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? Status::notExist : Status::failed;
         return result;
     }
     struct stat info
     {
     };
-    if (fstat(descriptor.value, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return result;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > maximumSize) {
@@ -52,7 +52,7 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
             const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + growthChunk);
             result.data.resize(static_cast<std::size_t>(grown));
         }
-        const ssize_t got = ::read(descriptor.value, result.data.data() + filled, result.data.size() - filled);
+        const ssize_t got = ::read(descriptor.get(), result.data.data() + filled, result.data.size() - filled);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

@@ -2,13 +2,10 @@
 
 #include "agents/ClaudeDesktopCatalog.h"
 #include "agents/UuidText.h"
-#include "base/FileDescriptor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +19,8 @@ namespace {
 constexpr std::string_view focusMarker = "[CCD] LocalSessions.setFocusedSession: sessionId=";
 constexpr std::string_view desktopPrefix = "local_";
 constexpr std::size_t stampLength = 19;
+// Far longer than any line the app writes; a longer one is skipped up to its end.
+constexpr std::size_t maximumLogLine = 1 << 20;
 
 // "main.log", "main1.log", "main12.log"; not "main.log.1", "Main.log" or "renderer.log".
 bool isMainLog(std::string_view name)
@@ -107,13 +106,13 @@ std::string_view untilWhitespace(std::string_view text)
     return text;
 }
 
-// Lines split at line breaks, empty ones dropped.
-std::vector<std::string_view> lines(std::string_view text)
+// A line split at carriage returns, which the app's logs count as line breaks too; empty pieces dropped.
+std::vector<std::string_view> pieces(std::string_view text)
 {
     std::vector<std::string_view> result;
     std::size_t start = 0;
     while (start < text.size()) {
-        const auto end = std::min(text.find_first_of("\r\n", start), text.size());
+        const auto end = std::min(text.find('\r', start), text.size());
         if (end > start) {
             result.push_back(text.substr(start, end - start));
         }
@@ -159,30 +158,11 @@ std::vector<LogFile> mainLogs(const std::filesystem::path& folder)
     return found;
 }
 
-// Up to `limit` bytes from `start`; fewer when the file ends first or a read fails.
-std::string readAt(int descriptor, std::uint64_t start, std::uint64_t limit)
-{
-    std::string data(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < data.size()) {
-        const ssize_t got
-            = pread(descriptor, data.data() + filled, data.size() - filled, static_cast<off_t>(start + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    data.resize(filled);
-    return data;
-}
-
 } // namespace
 
 ClaudeDesktopTracker::ClaudeDesktopTracker(const Paths& paths)
     : paths(paths)
+    , tail(maximumLogLine)
 {
 }
 
@@ -215,50 +195,32 @@ std::optional<ViewedContext> ClaudeDesktopTracker::update(std::int32_t processID
 
 void ClaudeDesktopTracker::read(const std::filesystem::path& file, std::optional<double> launchedAt)
 {
-    // Non-blocking, so a pipe planted under a log's name cannot hold the queue; only regular files
-    // are read.
-    const FileDescriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!descriptor.valid()) {
-        return;
-    }
-    struct stat status
-    {
-    };
-    if (fstat(descriptor.value, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return;
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    const auto identity = static_cast<std::uint64_t>(status.st_ino);
-    std::uint64_t start = 0;
-    bool dropFirst = false;
     const auto saved = offsets.find(file.native());
-    if (saved != offsets.end() && saved->second.identity == identity && size == saved->second.offset) {
+    if (saved != offsets.end() && FileTail::unchanged(file, saved->second)) {
         return;
     }
-    if (saved != offsets.end() && saved->second.identity == identity && size > saved->second.offset) {
-        start = saved->second.offset;
-    } else if (size == 0) {
+    if (tail.open(file)) {
         return;
-    } else if (size > window) {
+    }
+    if ((saved == offsets.end() || !tail.resume(saved->second)) && tail.size() > window) {
         // A log seen for the first time (or replaced, or cut) counts only over its last stretch,
         // whose first line is most likely a piece of a longer one.
-        start = size - window;
-        dropFirst = true;
+        tail.startInsideLine(tail.size() - window);
     }
-    const auto data = readAt(descriptor.value, start, std::min(window, size - start));
-    const auto lastNewline = data.rfind('\n');
-    if (lastNewline == std::string::npos) {
-        // An unfinished line waits for the rest; nothing is marked as read.
-        return;
+    if (tail.offset() < tail.size()) {
+        const auto failed = tail.read(
+            [&](std::string_view line) {
+                for (const auto piece : pieces(line)) {
+                    apply(piece, launchedAt);
+                }
+            },
+            window);
+        if (failed) {
+            return;
+        }
     }
-    auto complete = lines(std::string_view(data).substr(0, lastNewline + 1));
-    if (dropFirst && !complete.empty()) {
-        complete.erase(complete.begin());
-    }
-    for (const auto line : complete) {
-        apply(line, launchedAt);
-    }
-    offsets[file.native()] = {identity, start + lastNewline + 1};
+    tail.close();
+    offsets[file.native()] = tail.mark();
 }
 
 void ClaudeDesktopTracker::apply(std::string_view line, std::optional<double> launchedAt)

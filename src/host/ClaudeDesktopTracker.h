@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/ViewedContext.h"
+#include "base/FileTail.h"
 #include "platform/Paths.h"
 
 #include <cstdint>
@@ -31,15 +32,10 @@ public:
     static constexpr std::uint64_t window = 2 * 1024 * 1024;
 
 private:
-    struct ReadMark
-    {
-        std::uint64_t identity = 0;
-        std::uint64_t offset = 0;
-    };
-
     const Paths& paths;
     std::int32_t processID = 0;
-    std::map<std::string, ReadMark> offsets;
+    FileTail tail;
+    std::map<std::string, FileTail::Mark> offsets;
     std::optional<std::string> focusedID;
     std::string lastTimestamp;
 

@@ -1,5 +1,7 @@
 #include "host/HostFontArchive.h"
 
+#include "base/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <simdjson.h>
 #include <unistd.h>
@@ -21,14 +23,10 @@ public:
     explicit Archive(const std::filesystem::path& file)
         : descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        if (descriptor < 0) {
+        if (!descriptor.valid()) {
             throw std::system_error(errno, std::generic_category(), "open " + file.string());
         }
     }
-    ~Archive() { close(descriptor); }
-    Archive(const Archive&) = delete;
-    Archive& operator=(const Archive&) = delete;
-
     // Up to `count` bytes from `offset`, fewer only at the end of the file. The buffer keeps
     // `padding` spare bytes beyond what was read.
     std::string read(std::uint64_t offset, std::uint64_t count, std::size_t padding = 0) const
@@ -36,7 +34,7 @@ public:
         std::string bytes(static_cast<std::size_t>(count) + padding, '\0');
         std::size_t filled = 0;
         while (filled < count) {
-            const ssize_t got = pread(descriptor, bytes.data() + filled, static_cast<std::size_t>(count) - filled,
+            const ssize_t got = pread(descriptor.get(), bytes.data() + filled, static_cast<std::size_t>(count) - filled,
                                       static_cast<off_t>(offset + filled));
             if (got < 0) {
                 if (errno == EINTR) {
@@ -55,7 +53,7 @@ public:
 
     std::uint64_t end() const
     {
-        const off_t size = lseek(descriptor, 0, SEEK_END);
+        const off_t size = lseek(descriptor.get(), 0, SEEK_END);
         if (size < 0) {
             throw std::system_error(errno, std::generic_category(), "seek archive");
         }
@@ -63,7 +61,7 @@ public:
     }
 
 private:
-    int descriptor;
+    FileDescriptor descriptor;
 };
 
 std::uint32_t littleEndian(std::string_view bytes, std::size_t at)

@@ -2,19 +2,15 @@
 
 #include "agents/UuidText.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 
 namespace orvane {
 namespace {
 
 // Every line that can change the route holds this; the rest of a log is skipped unparsed.
-// Far longer than any line the app writes; what exceeds it is not a log line.
+// Far longer than any line the app writes; what exceeds it is not a log line and is skipped.
 constexpr std::size_t maximumLogLine = 1 << 20;
 constexpr std::string_view shortMarker = "received browser sidebar owner sync";
 constexpr std::string_view activityMarker = "IAB_LIFECYCLE received browser sidebar owner sync";
@@ -55,6 +51,7 @@ ViewedThreadTracker::ViewedThreadTracker(std::filesystem::path root, std::filesy
                                          SerialQueue* watchQueue, FileWatch* fileWatch, Clock clock)
     : root(std::move(root))
     , logRoot(std::move(logRoot))
+    , tail(maximumLogLine)
     , watchQueue(watchQueue)
     , fileWatch(fileWatch)
     , clock(std::move(clock))
@@ -136,76 +133,29 @@ void ViewedThreadTracker::discoverLogs()
 
 void ViewedThreadTracker::readLog(const std::filesystem::path& file)
 {
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(file, error);
-    if (error) {
-        return;
-    }
     const auto saved = offsets.find(file.native());
-    std::uint64_t start = saved == offsets.end() ? 0 : saved->second;
-    if (size < start) {
-        start = 0; // rotated or truncated in place
-    }
-    if (start >= size) {
+    if (saved != offsets.end() && FileTail::unchanged(file, saved->second)) {
         return;
     }
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    if (tail.open(file)) {
         return;
     }
-    const std::uint64_t consumed = readLines(descriptor, start);
-    close(descriptor);
-    // Stored even when nothing was consumed, so a shrunken file is remembered as read from 0.
-    offsets[file.native()] = start + consumed;
-}
-
-// Reads from start to the end of the file in chunks and hands every complete line on; returns the
-// bytes consumed. An unfinished last line is left for the next read, unless it has grown past any
-// real log line: then it is dropped up to its end, so a log without line breaks cannot fill memory.
-std::uint64_t ViewedThreadTracker::readLines(int descriptor, std::uint64_t start)
-{
-    std::vector<char> chunk(1 << 16);
-    std::string pending;
-    bool skipping = false;
-    std::uint64_t consumed = 0;
-    auto position = static_cast<off_t>(start);
-    while (true) {
-        const ssize_t got = pread(descriptor, chunk.data(), chunk.size(), position);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return consumed;
-        }
-        position += got;
-        std::string_view fresh(chunk.data(), static_cast<std::size_t>(got));
-        if (skipping) {
-            const auto end = fresh.find('\n');
-            consumed += end == std::string_view::npos ? fresh.size() : end + 1;
-            if (end == std::string_view::npos) {
-                continue;
-            }
-            skipping = false;
-            fresh.remove_prefix(end + 1);
-        }
-        pending.append(fresh);
-        const auto last = pending.rfind('\n');
-        if (last == std::string::npos) {
-            if (pending.size() > maximumLogLine) {
-                consumed += pending.size();
-                pending.clear();
-                skipping = true;
-            }
-            continue;
-        }
-        for (const auto line : pieces(std::string_view(pending).substr(0, last), '\n')) {
+    if (saved != offsets.end()) {
+        tail.resume(saved->second);
+    }
+    if (tail.offset() < tail.size()) {
+        const auto failed = tail.read([this](std::string_view line) {
             if (line.find(shortMarker) != std::string_view::npos) {
                 consumeActivityLine(line);
             }
+        });
+        if (failed) {
+            return;
         }
-        consumed += last + 1;
-        pending.erase(0, last + 1);
     }
+    tail.close();
+    // Stored even when nothing was read, so a shrunken or replaced file is remembered as read from 0.
+    offsets[file.native()] = tail.mark();
 }
 
 void ViewedThreadTracker::consumeActivityLine(std::string_view line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/ViewedContext.h"
+#include "base/FileTail.h"
 #include "platform/FileWatch.h"
 #include "platform/SerialQueue.h"
 
@@ -52,7 +53,8 @@ private:
     const std::filesystem::path root;
     const std::filesystem::path logRoot;
     std::int32_t pid = 0;
-    std::unordered_map<std::string, std::uint64_t> offsets;
+    FileTail tail;
+    std::unordered_map<std::string, FileTail::Mark> offsets;
     std::string lastTimestamp;
     std::vector<std::filesystem::path> knownLogs;
     double discoveredAt = distantPast;
@@ -71,7 +73,6 @@ private:
     void startOver(std::int32_t processID);
     void discoverLogs();
     void readLog(const std::filesystem::path& file);
-    std::uint64_t readLines(int descriptor, std::uint64_t start);
     void consumeActivityLine(std::string_view line);
 
     // Thread details (ViewedThreadTrackerDetails.cpp)

@@ -1,6 +1,6 @@
 #include "agents/UuidText.h"
 #include "base/BoundedFile.h"
-#include "base/SqliteText.h"
+#include "base/SqliteConnection.h"
 #include "host/ViewedThreadTracker.h"
 
 #include <simdjson.h>
@@ -15,52 +15,28 @@ constexpr std::uintmax_t maximumGlobalState = 32 * 1024 * 1024;
 // Seconds from 1970 to 2001-01-01, the epoch of the stamp's modification time.
 constexpr long referenceEpoch = 978307200;
 
-// A read-only connection to one of the app's databases, closed on every way out.
-class Database
+SqliteConnection database(const std::filesystem::path& file)
 {
-public:
-    explicit Database(const std::filesystem::path& file)
-    {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~Database() { sqlite3_close(db); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    return SqliteConnection(file, SQLITE_OPEN_READONLY);
+}
 
-    sqlite3* db = nullptr;
-};
-
-// One statement with its texts bound; not prepared when the database is closed or lacks the
-// tables and columns asked for.
-class Statement
+// One statement with its texts bound; not prepared when the database is closed or lacks the tables
+// and columns asked for.
+SqliteStatement statement(const SqliteConnection& database, const char* sql,
+                          std::initializer_list<std::string_view> texts)
 {
-public:
-    Statement(const Database& database, const char* sql, std::initializer_list<std::string_view> texts)
-    {
-        if (database.db == nullptr || sqlite3_prepare_v2(database.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            return;
-        }
-        int index = 1;
-        for (const auto text : texts) {
-            sqlite3_bind_text(statement, index++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
+    auto prepared = database.prepare(sql);
+    int index = 1;
+    for (const auto text : texts) {
+        prepared.bindText(index++, text);
     }
-    ~Statement() { sqlite3_finalize(statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    return prepared;
+}
 
-    bool prepared() const { return statement != nullptr; }
-    bool step() { return statement != nullptr && sqlite3_step(statement) == SQLITE_ROW; }
-    // NULL reads as the empty text.
-    std::string text(int column) const { return sqliteText(statement, column); }
-    double real(int column) const { return sqlite3_column_double(statement, column); }
-
-private:
-    sqlite3_stmt* statement = nullptr;
-};
+bool nextRow(SqliteStatement& statement)
+{
+    return statement.step() == SqliteStatement::Step::row;
+}
 
 struct ThreadRow
 {
@@ -71,28 +47,28 @@ struct ThreadRow
     std::string rolloutPath;
 };
 
-std::optional<ThreadRow> threadRow(const Database& state, const std::string& thread)
+std::optional<ThreadRow> threadRow(const SqliteConnection& state, const std::string& thread)
 {
-    Statement row(state,
-                  "SELECT threads.cwd, threads.name, threads.title, threads.project_id, projects.name, "
-                  "threads.rollout_path FROM threads LEFT JOIN projects ON projects.id = threads.project_id "
-                  "WHERE threads.id = ?1",
-                  {thread});
-    if (!row.step()) {
+    auto row = statement(state,
+                         "SELECT threads.cwd, threads.name, threads.title, threads.project_id, projects.name, "
+                         "threads.rollout_path FROM threads LEFT JOIN projects ON projects.id = threads.project_id "
+                         "WHERE threads.id = ?1",
+                         {thread});
+    if (!nextRow(row)) {
         return std::nullopt;
     }
     const auto name = row.text(1);
     return ThreadRow {row.text(0), name.empty() ? row.text(2) : name, row.text(3), row.text(4), row.text(5)};
 }
 
-std::optional<std::vector<std::string>> projectThreads(const Database& state, const std::string& project)
+std::optional<std::vector<std::string>> projectThreads(const SqliteConnection& state, const std::string& project)
 {
-    Statement rows(state, "SELECT id FROM threads WHERE project_id = ?1", {project});
+    auto rows = statement(state, "SELECT id FROM threads WHERE project_id = ?1", {project});
     if (!rows.prepared()) {
         return std::nullopt;
     }
     std::vector<std::string> threads;
-    while (rows.step()) {
+    while (nextRow(rows)) {
         threads.push_back(rows.text(0));
     }
     return threads;
@@ -109,12 +85,12 @@ std::string rolloutID(const std::string& rolloutPath, const std::string& thread)
 void addLatestTurn(const std::filesystem::path& file, const std::string& thread, const std::string& rollout,
                    ViewedContext& context)
 {
-    const Database history(file);
-    Statement turn(history,
-                   "SELECT status, started_at FROM thread_turns WHERE thread_id = ?1 OR thread_id = ?2 "
-                   "ORDER BY started_at DESC, rollout_ordinal DESC LIMIT 1",
-                   {thread, rollout});
-    if (!turn.step()) {
+    const auto history = database(file);
+    auto turn = statement(history,
+                          "SELECT status, started_at FROM thread_turns WHERE thread_id = ?1 OR thread_id = ?2 "
+                          "ORDER BY started_at DESC, rollout_ordinal DESC LIMIT 1",
+                          {thread, rollout});
+    if (!nextRow(turn)) {
         return;
     }
     const double startedAt = turn.real(1);
@@ -180,7 +156,7 @@ ViewedContext ViewedThreadTracker::threadDetails(const std::string& thread, std:
     context.processLaunchedAt = launchedAt;
     std::string rollout = thread;
     {
-        const Database state(root / "state_5.sqlite");
+        const auto state = database(root / "state_5.sqlite");
         if (const auto row = threadRow(state, thread)) {
             context.cwd = row->cwd;
             context.title = row->title;

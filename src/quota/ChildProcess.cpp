@@ -20,34 +20,21 @@ constexpr std::size_t readChunk = 65536;
 constexpr auto terminationGrace = std::chrono::seconds(2);
 constexpr auto reapInterval = std::chrono::milliseconds(20);
 
-class Pipe
+struct Pipe
 {
-public:
     Pipe()
     {
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            ends[0] = ends[1] = -1;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            readEnd.reset(ends[0]);
+            writeEnd.reset(ends[1]);
         }
     }
-    ~Pipe()
-    {
-        for (int end : ends) {
-            if (end >= 0) {
-                close(end);
-            }
-        }
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
 
-    bool ok() const { return ends[0] >= 0; }
-    int readEnd() const { return ends[0]; }
-    int writeEnd() const { return ends[1]; }
-    int takeReadEnd() { return std::exchange(ends[0], -1); }
-    int takeWriteEnd() { return std::exchange(ends[1], -1); }
+    bool ok() const { return readEnd.valid(); }
 
-private:
-    int ends[2];
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
 };
 
 std::vector<char*> pointers(const std::vector<std::string>& texts)
@@ -131,8 +118,8 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& 
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild.readEnd(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild.writeEnd(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, toChild.readEnd.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
@@ -160,13 +147,14 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& 
     if (failed != 0) {
         return nullptr;
     }
-    return std::unique_ptr<ChildProcess>(new ChildProcess(child, toChild.takeWriteEnd(), fromChild.takeReadEnd()));
+    return std::unique_ptr<ChildProcess>(
+        new ChildProcess(child, std::move(toChild.writeEnd), std::move(fromChild.readEnd)));
 }
 
-ChildProcess::ChildProcess(pid_t child, int input, int output)
+ChildProcess::ChildProcess(pid_t child, FileDescriptor input, FileDescriptor output)
     : child(child)
-    , input(input)
-    , output(output)
+    , input(std::move(input))
+    , output(std::move(output))
 {
 }
 
@@ -176,8 +164,8 @@ ChildProcess::~ChildProcess()
     if (running) {
         kill(child, SIGTERM);
     }
-    close(input);
-    close(output);
+    input.reset();
+    output.reset();
     if (running && !exited(child)) {
         reapLater(child);
     }
@@ -187,7 +175,7 @@ bool ChildProcess::write(std::string_view data)
 {
     PipeSignalBlock block;
     while (!data.empty()) {
-        const ssize_t written = ::write(input, data.data(), data.size());
+        const ssize_t written = ::write(input.get(), data.data(), data.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -204,7 +192,7 @@ bool ChildProcess::write(std::string_view data)
 
 ChildProcess::ReadStatus ChildProcess::read(std::string& buffer, int timeoutMilliseconds)
 {
-    pollfd waiting {output, POLLIN, 0};
+    pollfd waiting {output.get(), POLLIN, 0};
     const int ready = poll(&waiting, 1, timeoutMilliseconds);
     if (ready < 0) {
         return errno == EINTR ? ReadStatus::interrupted : ReadStatus::failed;
@@ -217,7 +205,7 @@ ChildProcess::ReadStatus ChildProcess::read(std::string& buffer, int timeoutMill
     }
     char chunk[readChunk];
     ssize_t got = 0;
-    while ((got = ::read(output, chunk, sizeof chunk)) < 0 && errno == EINTR) { }
+    while ((got = ::read(output.get(), chunk, sizeof chunk)) < 0 && errno == EINTR) { }
     if (got < 0) {
         return ReadStatus::failed;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileDescriptor.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -35,11 +37,11 @@ public:
     pid_t processID() const { return child; }
 
 private:
-    ChildProcess(pid_t child, int input, int output);
+    ChildProcess(pid_t child, FileDescriptor input, FileDescriptor output);
 
     pid_t child;
-    int input;
-    int output;
+    FileDescriptor input;
+    FileDescriptor output;
 };
 
 } // namespace orvane

@@ -14,11 +14,6 @@ template<typename T> void putOptional(nlohmann::ordered_json& json, const char* 
     }
 }
 
-bool isUnsigned(const nlohmann::json& value)
-{
-    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
-
 const nlohmann::json& required(const nlohmann::json& json, const char* key)
 {
     const auto found = json.find(key);
@@ -67,7 +62,6 @@ std::string FileCursor::encoded() const
 {
     nlohmann::ordered_json json;
     json["offset"] = offset;
-    putOptional(json, "skippedTo", skippedTo);
     json["identity"] = identity;
     json["project"] = project;
     json["model"] = model;
@@ -97,16 +91,10 @@ FileCursor FileCursor::decoded(std::string_view text)
     }
     FileCursor cursor;
     const auto& offset = required(json, "offset");
-    if (!isUnsigned(offset)) {
+    if (!offset.is_number_unsigned() && !(offset.is_number_integer() && offset.get<std::int64_t>() >= 0)) {
         throw JsonError("file cursor's \"offset\" is not an unsigned integer");
     }
     cursor.offset = offset.get<std::uint64_t>();
-    if (const auto found = json.find("skippedTo"); found != json.end() && !found->is_null()) {
-        if (!isUnsigned(*found) || found->get<std::uint64_t>() < cursor.offset) {
-            throw JsonError("file cursor's \"skippedTo\" is no position after its offset");
-        }
-        cursor.skippedTo = found->get<std::uint64_t>();
-    }
     cursor.identity = requiredText(json, "identity");
     cursor.project = requiredText(json, "project");
     cursor.model = requiredText(json, "model");

@@ -14,9 +14,6 @@ namespace orvane {
 struct FileCursor
 {
     std::uint64_t offset = 0;
-    // Set while the line at `offset` is over the line limit and has no line feed yet: how far it was
-    // passed over, so that a later read goes on from there instead of reading the line again.
-    std::optional<std::uint64_t> skippedTo;
     std::string identity;
     std::string project {unassignedProject};
     std::string model {unrecordedModel};
@@ -36,8 +33,7 @@ struct FileCursor
 
     // JSON with the field names as members, in field order, absent optionals left out.
     std::string encoded() const;
-    // Throws JsonError when the text is not JSON or lacks one of the six required members; members
-    // added later (such as "skippedTo") are optional, so cursors stored before them still load.
+    // Throws JsonError when the text is not JSON or lacks one of the six required members.
     static FileCursor decoded(std::string_view json);
 
     bool operator==(const FileCursor&) const = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,15 +10,15 @@
 
 namespace orvane {
 
-// One statement parameter. Only text, 64-bit integers and doubles bind as themselves; every other
-// value (Booleans, int, a null marker, an empty optional) binds as NULL, so callers convert flags
-// and counts to std::int64_t first.
+// One statement parameter: NULL, text, a 64-bit integer or a double. Flags and int are widened to
+// 64-bit integers on purpose; any other type (an unsigned size, a pointer) does not compile, so no
+// value is silently bound as something else.
 class SqlValue
 {
 public:
     using Storage = std::variant<std::monostate, std::string, std::int64_t, double>;
 
-    SqlValue() = default;
+    SqlValue(std::nullptr_t) { }
     SqlValue(std::string text)
         : storage(std::move(text))
     {
@@ -33,18 +35,28 @@ public:
         : storage(integer)
     {
     }
+    SqlValue(int integer)
+        : storage(std::int64_t {integer})
+    {
+    }
+    // A template, so that a pointer or another type convertible to bool does not end up here.
+    template<std::same_as<bool> Flag>
+    SqlValue(Flag flag)
+        : storage(std::int64_t {flag ? 1 : 0})
+    {
+    }
     SqlValue(double real)
         : storage(real)
     {
     }
-    template<typename T> SqlValue(const std::optional<T>& optional)
+    // An empty optional is NULL.
+    template<typename T>
+    requires std::constructible_from<SqlValue, const T&> SqlValue(const std::optional<T>& optional)
     {
         if (optional) {
             storage = SqlValue(*optional).storage;
         }
     }
-    // Anything else is NULL.
-    template<typename T> SqlValue(const T&) { }
 
     const Storage& value() const { return storage; }
 

@@ -1,6 +1,5 @@
 #include "store/UsageStore.h"
 
-#include "base/SqliteText.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 #include "text/TextFormat.h"
@@ -46,43 +45,20 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS usage_reset ON usage(reset)",
 };
 
-class Finalizer
-{
-public:
-    explicit Finalizer(sqlite3_stmt* statement)
-        : statement(statement)
-    {
-    }
-    ~Finalizer() { sqlite3_finalize(statement); }
-    Finalizer(const Finalizer&) = delete;
-    Finalizer& operator=(const Finalizer&) = delete;
-
-private:
-    sqlite3_stmt* statement;
-};
-
 } // namespace
 
 UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
     : root(std::move(root))
     , readOnly(readOnly)
 {
-    try {
-        if (readOnly) {
-            openReadOnly(database);
-        } else {
-            openWritable(database);
-        }
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
+    if (readOnly) {
+        openReadOnly(database);
+    } else {
+        openWritable(database);
     }
 }
 
-UsageStore::~UsageStore()
-{
-    sqlite3_close(db);
-}
+UsageStore::~UsageStore() = default;
 
 void UsageStore::openWritable(const std::filesystem::path& database)
 {
@@ -90,10 +66,10 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     if (const auto folder = database.parent_path(); !folder.empty()) {
         std::filesystem::create_directories(folder);
     }
-    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
+    db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, writableBusyTimeout);
+    if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
-    sqlite3_busy_timeout(db, writableBusyTimeout);
     // One write transaction from the start: the check and the schema see the same file, and no
     // read has to be upgraded to a write, which SQLite would refuse at once instead of waiting.
     const StoreError foreign(formatText(InterfaceTexts::chinese(InterfaceText::foreignCache), {database.string()}));
@@ -101,7 +77,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
         execute("BEGIN IMMEDIATE");
     } catch (const StoreError&) {
         // A file that is no database at all is someone else's too.
-        if (sqlite3_errcode(db) == SQLITE_NOTADB) {
+        if (db.errorCode() == SQLITE_NOTADB) {
             throw foreign;
         }
         throw;
@@ -118,7 +94,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
         }
         execute("COMMIT");
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        db.execute("ROLLBACK");
         throw;
     }
     switchToWriteAheadLog();
@@ -132,7 +108,7 @@ bool UsageStore::holdsOurCacheOrNothing()
     const auto version = pragmaNumber("user_version");
     std::vector<std::string> tables;
     rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", {},
-         [&](sqlite3_stmt* row) { tables.push_back(string(row, 0)); });
+         [&](const SqliteStatement& row) { tables.push_back(row.text(0)); });
     if (application == applicationID) {
         return true;
     }
@@ -152,7 +128,7 @@ bool UsageStore::holdsOurCacheOrNothing()
 std::int64_t UsageStore::pragmaNumber(const char* name)
 {
     std::int64_t value = 0;
-    rows(std::string("PRAGMA ") + name, {}, [&](sqlite3_stmt* row) { value = sqlite3_column_int64(row, 0); });
+    rows(std::string("PRAGMA ") + name, {}, [&](const SqliteStatement& row) { value = row.integer(0); });
     return value;
 }
 
@@ -163,11 +139,10 @@ void UsageStore::switchToWriteAheadLog()
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writableBusyTimeout);
     while (true) {
-        const int result = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        const int primary = result & 0xff;
-        if (result == SQLITE_OK) {
+        if (db.execute("PRAGMA journal_mode=WAL")) {
             return;
         }
+        const int primary = db.errorCode() & 0xff;
         if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline) {
             fail();
         }
@@ -177,17 +152,17 @@ void UsageStore::switchToWriteAheadLog()
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    db = SqliteConnection(database, SQLITE_OPEN_READONLY, readOnlyBusyTimeout);
+    if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
     }
-    sqlite3_busy_timeout(db, readOnlyBusyTimeout);
 }
 
 void UsageStore::loadCursors()
 {
-    rows("SELECT path,state FROM files", {}, [this](sqlite3_stmt* statement) {
+    rows("SELECT path,state FROM files", {}, [this](const SqliteStatement& statement) {
         try {
-            cursors[string(statement, 0)] = FileCursor::decoded(string(statement, 1));
+            cursors[statement.text(0)] = FileCursor::decoded(statement.text(1));
         } catch (const std::exception&) {
             // Left in the table; the file is read from its start and the row overwritten.
         }
@@ -196,46 +171,37 @@ void UsageStore::loadCursors()
 
 void UsageStore::execute(const std::string& sql, const std::vector<SqlValue>& parameters)
 {
-    sqlite3_stmt* statement = prepare(sql);
-    Finalizer finalizer(statement);
+    auto statement = prepare(sql);
     bind(parameters, statement);
-    const int result = sqlite3_step(statement);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+    if (statement.step() == SqliteStatement::Step::failed) {
         fail();
     }
 }
 
 void UsageStore::rows(const std::string& sql, const std::vector<SqlValue>& parameters,
-                      const std::function<void(sqlite3_stmt*)>& body)
+                      const std::function<void(const SqliteStatement&)>& body)
 {
-    sqlite3_stmt* statement = prepare(sql);
-    Finalizer finalizer(statement);
+    auto statement = prepare(sql);
     bind(parameters, statement);
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    auto result = SqliteStatement::Step::row;
+    while ((result = statement.step()) == SqliteStatement::Step::row) {
         body(statement);
     }
-    if (result != SQLITE_DONE) {
+    if (result != SqliteStatement::Step::done) {
         fail();
     }
 }
 
-std::string UsageStore::string(sqlite3_stmt* statement, int column)
+SqliteStatement UsageStore::prepare(const std::string& sql)
 {
-    return sqliteText(statement, column);
-}
-
-sqlite3_stmt* UsageStore::prepare(const std::string& sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
-        sqlite3_finalize(statement);
+    auto statement = db.prepare(sql);
+    if (!statement.prepared()) {
         fail();
     }
     return statement;
 }
 
-void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement)
+void UsageStore::bind(const std::vector<SqlValue>& parameters, SqliteStatement& statement)
 {
     int index = 1;
     for (const auto& parameter : parameters) {
@@ -243,13 +209,13 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* sta
             [&](const auto& value) {
                 using Value = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<Value, std::string>) {
-                    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+                    statement.bindText(index, value);
                 } else if constexpr (std::is_same_v<Value, std::int64_t>) {
-                    sqlite3_bind_int64(statement, index, value);
+                    statement.bindInteger(index, value);
                 } else if constexpr (std::is_same_v<Value, double>) {
-                    sqlite3_bind_double(statement, index, value);
+                    statement.bindReal(index, value);
                 } else {
-                    sqlite3_bind_null(statement, index);
+                    statement.bindNull(index);
                 }
             },
             parameter.value());
@@ -259,7 +225,7 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* sta
 
 void UsageStore::fail() const
 {
-    throw StoreError(sqlite3_errmsg(db));
+    throw StoreError(db.errorMessage());
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "agents/AgentBatch.h"
 #include "agents/AgentSource.h"
 #include "agents/ViewedContext.h"
+#include "base/SqliteConnection.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
 #include "store/SnapshotCache.h"
@@ -16,9 +17,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace orvane {
 
@@ -38,10 +36,11 @@ public:
 
     void execute(const std::string& sql, const std::vector<SqlValue>& parameters = {});
     void rows(const std::string& sql, const std::vector<SqlValue>& parameters,
-              const std::function<void(sqlite3_stmt*)>& body);
-    static std::string string(sqlite3_stmt* statement, int column);
+              const std::function<void(const SqliteStatement&)>& body);
 
     // Codex session-log ingest
+    // Longer lines of a Codex log are skipped whole: no real line comes near it.
+    static constexpr std::size_t codexLineLimit = 1'048'576;
     // Reads what was appended to the Codex session logs under root since the last pass; a file that
     // fails becomes one entry of `warnings` and the others are still read.
     void synchronize();
@@ -71,7 +70,7 @@ public:
     std::vector<std::string> warnings;
 
 private:
-    sqlite3* db = nullptr;
+    SqliteConnection db;
     std::unordered_map<std::string, FileCursor> cursors;
 
     void openWritable(const std::filesystem::path& database);
@@ -81,8 +80,8 @@ private:
     void switchToWriteAheadLog();
     void loadCursors();
 
-    sqlite3_stmt* prepare(const std::string& sql);
-    static void bind(const std::vector<SqlValue>& parameters, sqlite3_stmt* statement);
+    SqliteStatement prepare(const std::string& sql);
+    static void bind(const std::vector<SqlValue>& parameters, SqliteStatement& statement);
     [[noreturn]] void fail() const;
 
     // Codex session-log ingest internals
@@ -97,7 +96,7 @@ private:
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
     void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event);
-    void stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters);
+    void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
 
     // Usage snapshot internals
     SnapshotCache snapshotCache;

@@ -1,8 +1,7 @@
 #include "base/Sha256.h"
 #include "store/UsageStore.h"
+#include "text/Placeholders.h"
 #include "text/StoreError.h"
-
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -31,25 +30,27 @@ const char* const upsertSession
 const char* const moveUsageProject = "UPDATE usage SET project=? WHERE session=? AND project!=?";
 
 // Every pass re-reads whole files, so the same event comes again and again: counts only grow, a
-// known speed is never lost, and only Antigravity rows learn their model later.
+// known speed is never lost, and only Antigravity rows learn their model later. Parameter 11 is
+// the placeholder model, bound from the text table so that it cannot drift from what is stored.
 const char* const upsertUsage
     = "INSERT INTO usage VALUES (?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(event_key) DO UPDATE SET\n"
       "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
       "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
       "speed=COALESCE(excluded.speed,usage.speed),\n"
-      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型'\n"
+      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11\n"
       "           THEN excluded.model ELSE usage.model END\n"
       "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND excluded.speed "
       "IS NOT NULL)\n"
-      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!='未记录模型' AND "
+      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11 AND "
       "excluded.model!=usage.model)";
 
 // The session's model and speeds follow the newest event that had a speed, whatever the batch order.
+// Parameter 11 is the placeholder model, as above.
 const char* const recordSpeed
     = "UPDATE sessions SET model=?,last_speed=?,last_speed_at=?,history_speed=?,history_speed_at=?\n"
       "WHERE id=? AND (last_speed_at IS NULL OR last_speed_at<? OR\n"
-      "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model='未记录模型' AND "
-      "?!='未记录模型'))))";
+      "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model=?11 AND "
+      "?10!=?11))))";
 
 const char* const listCodexSessions
     = "SELECT id,project,updated FROM sessions WHERE id NOT LIKE 'external/%' ORDER BY updated DESC";
@@ -57,8 +58,6 @@ const char* const listCodexSessions
 const char* const listAgentSessions = "SELECT a.id,a.title,a.project,a.updated,p.name FROM agent_sessions a\n"
                                       "LEFT JOIN agent_projects p ON a.source='antigravity' AND a.project=p.id\n"
                                       "WHERE a.source=? ORDER BY a.updated DESC";
-
-using Prepared = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 std::int64_t flag(bool value)
 {
@@ -78,21 +77,21 @@ std::string agentEventKey(const AgentEvent& event)
 struct UsageStore::AgentImportStatements
 {
     explicit AgentImportStatements(UsageStore& store)
-        : project(store.prepare(upsertProject), sqlite3_finalize)
-        , agentSession(store.prepare(upsertAgentSession), sqlite3_finalize)
-        , session(store.prepare(upsertSession), sqlite3_finalize)
-        , moveUsage(store.prepare(moveUsageProject), sqlite3_finalize)
-        , usage(store.prepare(upsertUsage), sqlite3_finalize)
-        , speed(store.prepare(recordSpeed), sqlite3_finalize)
+        : project(store.prepare(upsertProject))
+        , agentSession(store.prepare(upsertAgentSession))
+        , session(store.prepare(upsertSession))
+        , moveUsage(store.prepare(moveUsageProject))
+        , usage(store.prepare(upsertUsage))
+        , speed(store.prepare(recordSpeed))
     {
     }
 
-    Prepared project;
-    Prepared agentSession;
-    Prepared session;
-    Prepared moveUsage;
-    Prepared usage;
-    Prepared speed;
+    SqliteStatement project;
+    SqliteStatement agentSession;
+    SqliteStatement session;
+    SqliteStatement moveUsage;
+    SqliteStatement usage;
+    SqliteStatement speed;
 };
 
 void UsageStore::importAgents(const AgentBatch& batch)
@@ -102,7 +101,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
         {
             AgentImportStatements statements(*this);
             for (const auto& [key, name] : batch.antigravityProjects) {
-                stepPrepared(statements.project.get(), {key, name});
+                stepPrepared(statements.project, {key, name});
             }
             for (const auto& session : batch.sessions) {
                 importAgentSession(statements, session);
@@ -125,15 +124,15 @@ void UsageStore::importAgents(const AgentBatch& batch)
 void UsageStore::importAgentSession(AgentImportStatements& statements, const AgentSession& session)
 {
     const std::string key = session.key();
-    stepPrepared(statements.agentSession.get(),
+    stepPrepared(statements.agentSession,
                  {key, AgentSources::rawValue(session.source), session.title, session.project, session.updated,
                   flag(session.running.has_value())});
-    stepPrepared(statements.session.get(),
+    stepPrepared(statements.session,
                  {key, session.project, unrecordedModel, flag(session.running.value_or(false)), session.updated,
                   session.started});
     if (session.source == AgentSource::antigravity) {
         // Usage already stored moves with the session to its current project.
-        stepPrepared(statements.moveUsage.get(), {session.project, key, session.project});
+        stepPrepared(statements.moveUsage, {session.project, key, session.project});
     }
 }
 
@@ -142,55 +141,54 @@ void UsageStore::importAgentEvent(AgentImportStatements& statements, const Agent
     const std::string sessionKey = event.session.key();
     const std::optional<double> speed = event.speed();
     const TokenUsage& usage = event.usage;
-    stepPrepared(statements.usage.get(),
+    stepPrepared(statements.usage,
                  {agentEventKey(event), event.timestamp, event.session.project, event.model, usage.input, usage.cached,
-                  usage.output, usage.reasoning, speed, sessionKey});
+                  usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
     if (speed) {
-        stepPrepared(statements.speed.get(),
+        stepPrepared(statements.speed,
                      {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
-                      event.timestamp, *speed, event.model});
+                      event.timestamp, *speed, event.model, unrecordedModel});
     }
 }
 
-void UsageStore::stepPrepared(sqlite3_stmt* statement, const std::vector<SqlValue>& parameters)
+void UsageStore::stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters)
 {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    statement.reset();
+    statement.clearBindings();
     bind(parameters, statement);
-    const int result = sqlite3_step(statement);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+    if (statement.step() == SqliteStatement::Step::failed) {
         fail();
     }
-    sqlite3_reset(statement);
+    statement.reset();
 }
 
 std::vector<AgentSession> UsageStore::agentSessions(AgentSource source)
 {
     std::vector<AgentSession> sessions;
     if (source == AgentSource::codex) {
-        rows(listCodexSessions, {}, [&](sqlite3_stmt* statement) {
+        rows(listCodexSessions, {}, [&](const SqliteStatement& statement) {
             AgentSession session;
             session.source = source;
-            session.id = string(statement, 0);
+            session.id = statement.text(0);
             session.title = session.id;
-            session.project = string(statement, 1);
-            session.updated = sqlite3_column_double(statement, 2);
+            session.project = statement.text(1);
+            session.updated = statement.real(2);
             sessions.push_back(std::move(session));
         });
         return sessions;
     }
     const std::string raw(AgentSources::rawValue(source));
     const std::size_t prefix = std::string("external/").size() + raw.size() + 1;
-    rows(listAgentSessions, {raw}, [&](sqlite3_stmt* statement) {
+    rows(listAgentSessions, {raw}, [&](const SqliteStatement& statement) {
         AgentSession session;
         session.source = source;
-        const std::string key = string(statement, 0);
+        const std::string key = statement.text(0);
         session.id = key.size() > prefix ? key.substr(prefix) : std::string();
-        session.title = string(statement, 1);
-        session.project = string(statement, 2);
-        session.updated = sqlite3_column_double(statement, 3);
-        if (sqlite3_column_type(statement, 4) != SQLITE_NULL) {
-            session.projectLabel = string(statement, 4);
+        session.title = statement.text(1);
+        session.project = statement.text(2);
+        session.updated = statement.real(3);
+        if (!statement.isNull(4)) {
+            session.projectLabel = statement.text(4);
         }
         sessions.push_back(std::move(session));
     });
@@ -201,7 +199,7 @@ std::map<std::string, std::string> UsageStore::antigravityProjectLabels()
 {
     std::map<std::string, std::string> labels;
     rows("SELECT id,name FROM agent_projects", {},
-         [&](sqlite3_stmt* statement) { labels[string(statement, 0)] = string(statement, 1); });
+         [&](const SqliteStatement& statement) { labels[statement.text(0)] = statement.text(1); });
     return labels;
 }
 

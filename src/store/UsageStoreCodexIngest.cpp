@@ -1,24 +1,23 @@
 #include "agents/InternetDateTime.h"
-#include "base/FileDescriptor.h"
-#include "store/CodexLineBuffer.h"
+#include "base/FileTail.h"
 #include "store/CodexLineHead.h"
 #include "store/UsageStore.h"
+#include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
-#include <fcntl.h>
 #include <simdjson.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <system_error>
 
 namespace orvane {
 namespace {
 
+// Logs are read in blocks this large; a line that fits in one is parsed where it lies.
+constexpr std::size_t blockSize = 262'144;
+constexpr std::size_t padding = 64;
+static_assert(padding >= simdjson::SIMDJSON_PADDING);
 // Lines up to this size are parsed in full; longer ones are classified from their head.
 constexpr std::size_t fullParseLimit = 65'536;
 // A generation segment shorter than this gives no speed: too short to time reliably.
@@ -75,11 +74,6 @@ void appendNumber(std::string& target, std::int64_t number)
     target.append(digits, end);
 }
 
-[[noreturn]] void failWithErrno()
-{
-    throw std::system_error(errno, std::generic_category());
-}
-
 // Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
 // that cannot be searched): the logs may well be inside, so this is no "nothing found".
 std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
@@ -124,15 +118,10 @@ public:
     {
         eventKey.reserve(256);
     }
-    ~CodexReading()
-    {
-        sqlite3_finalize(usageInsert);
-        sqlite3_finalize(threadInsert);
-    }
     CodexReading(const CodexReading&) = delete;
     CodexReading& operator=(const CodexReading&) = delete;
 
-    CodexLineBuffer lines;
+    FileTail tail {codexLineLimit, blockSize, padding};
     CodexLineHead head;
 
     bool parse(std::string_view line, simdjson::dom::object& object);
@@ -143,16 +132,16 @@ private:
     UsageStore& store;
     simdjson::dom::parser parser;
     std::string eventKey;
-    sqlite3_stmt* usageInsert = nullptr;
-    sqlite3_stmt* threadInsert = nullptr;
+    SqliteStatement usageInsert;
+    SqliteStatement threadInsert;
 
     void tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when, FileCursor& state);
     void insertUsage(double when, const TokenUsage& usage, std::optional<double> speed, bool reset,
                      const FileCursor& state);
-    void step(sqlite3_stmt* statement);
+    static void step(SqliteStatement& statement);
 };
 
-// Parses the line where it lies: CodexLineBuffer leaves the padding the parser reads past the end.
+// Parses the line where it lies: the tail leaves the padding the parser reads past the end.
 bool UsageStore::CodexReading::parse(std::string_view line, simdjson::dom::object& object)
 {
     return parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS;
@@ -305,48 +294,44 @@ void UsageStore::CodexReading::tokenCount(const simdjson::dom::object& payload, 
 void UsageStore::CodexReading::insertUsage(double when, const TokenUsage& usage, std::optional<double> speed,
                                            bool reset, const FileCursor& state)
 {
-    const auto bindText = [](sqlite3_stmt* statement, int index, std::string_view value) {
-        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    };
-    if (usageInsert == nullptr) {
+    if (!usageInsert.prepared()) {
         usageInsert = store.prepare(usageInsertSql);
     }
-    if (threadInsert == nullptr) {
+    if (!threadInsert.prepared()) {
         threadInsert = store.prepare(threadInsertSql);
     }
-    bindText(usageInsert, 1, eventKey);
-    sqlite3_bind_double(usageInsert, 2, when);
-    bindText(usageInsert, 3, state.project);
-    bindText(usageInsert, 4, state.model);
-    sqlite3_bind_int64(usageInsert, 5, usage.input);
-    sqlite3_bind_int64(usageInsert, 6, usage.cached);
-    sqlite3_bind_int64(usageInsert, 7, usage.output);
-    sqlite3_bind_int64(usageInsert, 8, usage.reasoning);
+    usageInsert.bindTextInPlace(1, eventKey);
+    usageInsert.bindReal(2, when);
+    usageInsert.bindTextInPlace(3, state.project);
+    usageInsert.bindTextInPlace(4, state.model);
+    usageInsert.bindInteger(5, usage.input);
+    usageInsert.bindInteger(6, usage.cached);
+    usageInsert.bindInteger(7, usage.output);
+    usageInsert.bindInteger(8, usage.reasoning);
     if (speed) {
-        sqlite3_bind_double(usageInsert, 9, *speed);
+        usageInsert.bindReal(9, *speed);
     } else {
-        sqlite3_bind_null(usageInsert, 9);
+        usageInsert.bindNull(9);
     }
-    sqlite3_bind_int64(usageInsert, 10, reset ? 1 : 0);
-    bindText(usageInsert, 11, state.session);
+    usageInsert.bindInteger(10, reset ? 1 : 0);
+    usageInsert.bindTextInPlace(11, state.session);
     step(usageInsert);
 
     // Linked even when the row already existed under another session (a forked or resumed log
     // repeats its parent's lines), so the row counts for this thread too.
-    bindText(threadInsert, 1, state.session);
-    bindText(threadInsert, 2, eventKey);
+    threadInsert.bindTextInPlace(1, state.session);
+    threadInsert.bindTextInPlace(2, eventKey);
     step(threadInsert);
 }
 
-void UsageStore::CodexReading::step(sqlite3_stmt* statement)
+void UsageStore::CodexReading::step(SqliteStatement& statement)
 {
-    const int result = sqlite3_step(statement);
-    if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        const StoreError error(sqlite3_errmsg(store.db));
-        sqlite3_reset(statement);
+    if (statement.step() == SqliteStatement::Step::failed) {
+        const StoreError error(statement.errorMessage());
+        statement.reset();
         throw error;
     }
-    sqlite3_reset(statement);
+    statement.reset();
 }
 
 void UsageStore::synchronize()
@@ -371,71 +356,49 @@ void UsageStore::synchronize()
         }
     }
     if (files.empty() && warnings.empty()) {
-        warnings.emplace_back("没有找到 Codex 本地会话记录");
+        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }
 
 void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading)
 {
-    struct stat attributes
-    {
-    };
-    if (::stat(file.c_str(), &attributes) != 0) {
-        failWithErrno();
-    }
-    const auto size = static_cast<std::uint64_t>(attributes.st_size);
-    char identityText[48];
-    char* identityEnd = std::to_chars(identityText, identityText + 20, attributes.st_dev).ptr;
-    *identityEnd++ = ':';
-    identityEnd = std::to_chars(identityEnd, identityText + sizeof identityText, attributes.st_ino).ptr;
-    const std::string_view identity(identityText, static_cast<std::size_t>(identityEnd - identityText));
     const std::string& path = file.native();
-
     // A cursor from before thread links existed reads the file once more so the links get written.
     const auto found = cursors.find(path);
     const FileCursor* stored
         = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
-    const auto readTo = [](const FileCursor& cursor) { return cursor.skippedTo.value_or(cursor.offset); };
-    if (stored != nullptr && (size < readTo(*stored) || (!stored->identity.empty() && stored->identity != identity))) {
-        stored = nullptr;
+    // Nothing appended: the common case on every refresh, decided without opening the file or copying
+    // the cursor.
+    if (stored != nullptr && !stored->identity.empty()
+        && FileTail::unchanged(file, {FileTail::Identity::parse(stored->identity), stored->offset})) {
+        return;
     }
-    // Nothing appended: the common case on every refresh, decided without copying the cursor.
-    if ((stored != nullptr ? readTo(*stored) : 0) >= size) {
+    FileTail& tail = reading.tail;
+    if (const auto error = tail.open(file)) {
+        throw std::system_error(error);
+    }
+    if (stored != nullptr) {
+        // A cursor from before identities were stored belongs to the file that has the path now.
+        const auto identity = stored->identity.empty() ? tail.identity() : FileTail::Identity::parse(stored->identity);
+        if (!tail.resume({identity, stored->offset})) {
+            stored = nullptr;
+        }
+    }
+    if (tail.offset() >= tail.size()) {
+        tail.close();
         return;
     }
     FileCursor cursor = stored != nullptr ? *stored : FileCursor();
-    cursor.identity = identity;
+    cursor.identity = tail.identity().text();
 
-    const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) {
-        failWithErrno();
-    }
-    const FileDescriptor descriptor(opened);
-    if (::lseek(descriptor.value, static_cast<off_t>(readTo(cursor)), SEEK_SET) < 0) {
-        failWithErrno();
-    }
     const FileCursor starting = cursor;
     execute("BEGIN IMMEDIATE");
     try {
-        reading.lines.restart(cursor.offset, cursor.skippedTo);
-        for (;;) {
-            const ssize_t filled = ::read(descriptor.value, reading.lines.block(), CodexLineBuffer::blockSize);
-            if (filled < 0 && errno == EINTR) {
-                continue;
-            }
-            if (filled < 0) {
-                failWithErrno();
-            }
-            if (filled == 0) {
-                break;
-            }
-            reading.lines.split(static_cast<std::size_t>(filled),
-                                [&](std::string_view line) { consume(line, cursor, reading); });
+        if (const auto error = tail.read([&](std::string_view line) { consume(line, cursor, reading); })) {
+            throw std::system_error(error);
         }
         // An unfinished last line is left out: the offset stays before it until its line feed arrives.
-        // One already too long is not read again: the cursor keeps how far it was passed over.
-        cursor.offset = reading.lines.offset();
-        cursor.skippedTo = reading.lines.skippedTo();
+        cursor.offset = tail.offset();
         cursor.threadUsageIndexed = true;
         execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {

@@ -35,8 +35,8 @@ public:
 
     ~Takeover()
     {
-        sqlite3_close(source);
-        closeCopy();
+        source = SqliteConnection();
+        target = SqliteConnection();
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm"}) {
             std::filesystem::remove(temporary.string() + suffix, ignored);
@@ -48,12 +48,14 @@ public:
 
     void copy(const std::filesystem::path& former)
     {
-        if (sqlite3_open_v2(former.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-            || sqlite3_open(temporary.c_str(), &target) != SQLITE_OK) {
+        source = SqliteConnection(former, SQLITE_OPEN_READONLY, migrationBusyTimeout);
+        if (source.isOpen()) {
+            target = SqliteConnection(temporary);
+        }
+        if (!source.isOpen() || !target.isOpen()) {
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::migrateCacheFailed)));
         }
-        sqlite3_busy_timeout(source, migrationBusyTimeout);
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
         if (backup == nullptr) {
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::backupCacheFailed)));
         }
@@ -63,10 +65,10 @@ public:
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::incompleteCacheMigration)));
         }
         // The copy leaves without write-ahead files of its own.
-        if (sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (!target.execute("PRAGMA journal_mode=DELETE")) {
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::finishCacheMigrationFailed)));
         }
-        closeCopy();
+        target = SqliteConnection();
     }
 
     void moveTo(const std::filesystem::path& destination)
@@ -84,14 +86,8 @@ public:
 
 private:
     std::filesystem::path temporary;
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-
-    void closeCopy()
-    {
-        sqlite3_close(target);
-        target = nullptr;
-    }
+    SqliteConnection source;
+    SqliteConnection target;
 };
 
 } // namespace

@@ -2,8 +2,6 @@
 #include "store/UsageStore.h"
 #include "text/StoreError.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,17 +25,12 @@ SourceFilter sourceFilter(AgentSource source)
     return {"session LIKE ?", "id LIKE ?", "external/" + std::string(AgentSources::rawValue(source)) + "/%"};
 }
 
-bool isNull(sqlite3_stmt* statement, int column)
+std::optional<double> optionalReal(const SqliteStatement& statement, int column)
 {
-    return sqlite3_column_type(statement, column) == SQLITE_NULL;
-}
-
-std::optional<double> optionalReal(sqlite3_stmt* statement, int column)
-{
-    if (isNull(statement, column)) {
+    if (statement.isNull(column)) {
         return std::nullopt;
     }
-    return sqlite3_column_double(statement, column);
+    return statement.real(column);
 }
 
 std::string placeholders(std::size_t count)
@@ -156,7 +149,7 @@ private:
     {
         std::int64_t count = 0;
         store.rows("SELECT COUNT(*) FROM files", {},
-                   [&](sqlite3_stmt* statement) { count = sqlite3_column_int64(statement, 0); });
+                   [&](const SqliteStatement& statement) { count = statement.integer(0); });
         return static_cast<std::size_t>(count);
     }
 
@@ -182,7 +175,7 @@ private:
         store.rows("SELECT project, MAX(ts) AS latest FROM usage WHERE " + filter.onUsage
                        + " GROUP BY project ORDER BY latest DESC",
                    {filter.pattern},
-                   [&](sqlite3_stmt* statement) { snapshot.projects.push_back(UsageStore::string(statement, 0)); });
+                   [&](const SqliteStatement& statement) { snapshot.projects.push_back(statement.text(0)); });
         if (source == AgentSource::antigravity) {
             std::erase(snapshot.projects, std::string());
         }
@@ -234,7 +227,7 @@ private:
         parameters.emplace_back(filter.pattern);
         store.rows("SELECT MAX(speed) FROM usage WHERE ts>=? AND ts<? AND speed>0 AND " + scope + " AND "
                        + filter.onUsage,
-                   parameters, [&](sqlite3_stmt* statement) {
+                   parameters, [&](const SqliteStatement& statement) {
                        const auto peak = optionalReal(statement, 0);
                        if (peak && std::isfinite(*peak)) {
                            snapshot.todayPeak = peak;
@@ -250,9 +243,9 @@ private:
         }
         store.rows("SELECT SUM(input+output) FROM usage WHERE session=? OR event_key IN (SELECT event_key FROM "
                    "thread_usage WHERE session=?)",
-                   {viewed->threadID, viewed->threadID}, [&](sqlite3_stmt* statement) {
-                       if (!isNull(statement, 0)) {
-                           snapshot.threadTokens = sqlite3_column_int64(statement, 0);
+                   {viewed->threadID, viewed->threadID}, [&](const SqliteStatement& statement) {
+                       if (!statement.isNull(0)) {
+                           snapshot.threadTokens = statement.integer(0);
                        } else if (source != AgentSource::antigravity) {
                            snapshot.threadTokens = 0;
                        }
@@ -264,17 +257,17 @@ private:
         store.rows("SELECT COALESCE(SUM(input+output),0),COALESCE(SUM(input),0),COALESCE(SUM(output),0),"
                    "COALESCE(SUM(cached),0) FROM usage WHERE ts>=? AND ts<? AND "
                        + filter.onUsage,
-                   {dayStart, dayEnd, filter.pattern}, [&](sqlite3_stmt* statement) {
-                       snapshot.todayTokens = sqlite3_column_int64(statement, 0);
-                       snapshot.todayInput = sqlite3_column_int64(statement, 1);
-                       snapshot.todayOutput = sqlite3_column_int64(statement, 2);
-                       snapshot.todayCached = sqlite3_column_int64(statement, 3);
+                   {dayStart, dayEnd, filter.pattern}, [&](const SqliteStatement& statement) {
+                       snapshot.todayTokens = statement.integer(0);
+                       snapshot.todayInput = statement.integer(1);
+                       snapshot.todayOutput = statement.integer(2);
+                       snapshot.todayCached = statement.integer(3);
                    });
     }
 
     void loadProjectTokens()
     {
-        const auto read = [&](sqlite3_stmt* statement) { snapshot.projectTokens = sqlite3_column_int64(statement, 0); };
+        const auto read = [&](const SqliteStatement& statement) { snapshot.projectTokens = statement.integer(0); };
         if (!projectThreads.empty()) {
             store.rows("SELECT COALESCE(SUM(input+output),0) FROM usage WHERE session IN ("
                            + placeholders(projectThreads.size()) + ")",
@@ -287,12 +280,11 @@ private:
 
     void loadModels(double dayStart, double dayEnd)
     {
-        store.rows(
-            "SELECT model,SUM(input+output) AS n FROM usage WHERE ts>=? AND ts<? AND " + filter.onUsage
-                + " GROUP BY model ORDER BY n DESC",
-            {dayStart, dayEnd, filter.pattern}, [&](sqlite3_stmt* statement) {
-                snapshot.models.push_back({UsageStore::string(statement, 0), sqlite3_column_int64(statement, 1)});
-            });
+        store.rows("SELECT model,SUM(input+output) AS n FROM usage WHERE ts>=? AND ts<? AND " + filter.onUsage
+                       + " GROUP BY model ORDER BY n DESC",
+                   {dayStart, dayEnd, filter.pattern}, [&](const SqliteStatement& statement) {
+                       snapshot.models.push_back({statement.text(0), statement.integer(1)});
+                   });
     }
 
     void loadRuntimeKnown()
@@ -301,7 +293,7 @@ private:
             return;
         }
         store.rows("SELECT runtime_known FROM agent_sessions WHERE id=?", {snapshot.threadID},
-                   [&](sqlite3_stmt* statement) { snapshot.runtimeKnown = sqlite3_column_int64(statement, 0) != 0; });
+                   [&](const SqliteStatement& statement) { snapshot.runtimeKnown = statement.integer(0) != 0; });
     }
 
     void loadLatestSession()
@@ -316,15 +308,11 @@ private:
         store.rows("SELECT model,updated,running,turn_start,last_speed,last_speed_at,history_speed,history_speed_at "
                    "FROM sessions WHERE "
                        + condition + " ORDER BY updated DESC LIMIT 1",
-                   parameters, [&](sqlite3_stmt* statement) {
-                       found = SessionRow {UsageStore::string(statement, 0),
-                                           sqlite3_column_double(statement, 1),
-                                           sqlite3_column_int64(statement, 2) != 0,
-                                           sqlite3_column_double(statement, 3),
-                                           optionalReal(statement, 4),
-                                           sqlite3_column_double(statement, 5),
-                                           optionalReal(statement, 6),
-                                           sqlite3_column_double(statement, 7)};
+                   parameters, [&](const SqliteStatement& statement) {
+                       found = SessionRow {statement.text(0),          statement.real(1),
+                                           statement.integer(2) != 0,  statement.real(3),
+                                           optionalReal(statement, 4), statement.real(5),
+                                           optionalReal(statement, 6), statement.real(7)};
                    });
         if (found) {
             applySessionRow(*found, viewed, snapshot);
@@ -335,9 +323,9 @@ private:
     {
         if (!cache || !cache->counts) {
             SnapshotCache::Counts counts;
-            store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](sqlite3_stmt* statement) {
-                counts.events = sqlite3_column_int64(statement, 0);
-                counts.resets = sqlite3_column_int64(statement, 1);
+            store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](const SqliteStatement& statement) {
+                counts.events = statement.integer(0);
+                counts.resets = statement.integer(1);
             });
             if (!cache) {
                 snapshot.events = counts.events;
@@ -375,7 +363,7 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
     try {
         // Reading the data version starts the read, so it names exactly the state the queries see.
         rows("PRAGMA data_version", {},
-             [this](sqlite3_stmt* statement) { snapshotCache.renew(sqlite3_column_int64(statement, 0)); });
+             [this](const SqliteStatement& statement) { snapshotCache.renew(statement.integer(0)); });
         auto result = queries.run(now.value_or(currentTime()), calendar, peakDate);
         endRead();
         return result;

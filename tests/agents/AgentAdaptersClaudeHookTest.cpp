@@ -1,4 +1,5 @@
 #include "agents/AgentAdapters.h"
+#include "base/FileDescriptor.h"
 #include "support/TemporaryFolder.h"
 #include "text/JsonError.h"
 #include "text/StoreError.h"
@@ -300,17 +301,19 @@ TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPar
         const double base = 1000.0 * round;
         AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), base);
 
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        FileDescriptor gateRead(ends[0]);
+        FileDescriptor gateWrite(ends[1]);
         std::set<pid_t> children;
         for (int writer = 0; writer < writers; ++writer) {
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                close(gate[1]);
+                gateWrite.reset();
                 char ignored;
                 // Every writer waits here until the parent closes the gate, so they start together.
-                [[maybe_unused]] const auto opened = read(gate[0], &ignored, 1);
+                [[maybe_unused]] const auto opened = read(gateRead.get(), &ignored, 1);
                 int status = 0;
                 try {
                     AgentAdapters::writeClaudeHook(writer == starter ? prompt : tool, support.path(),
@@ -322,8 +325,8 @@ TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPar
             }
             children.insert(child);
         }
-        close(gate[0]);
-        close(gate[1]);
+        gateRead.reset();
+        gateWrite.reset();
 
         while (!children.empty()) {
             const std::string content = testing::readFile(stateFile);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <simdjson.h>
+
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <simdjson.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 

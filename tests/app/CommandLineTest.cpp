@@ -1,10 +1,9 @@
 #include "agents/AgentAdapters.h"
 #include "store/UsageStore.h"
 #include "support/ProgramRun.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -38,7 +37,7 @@ TEST(CommandLineTest, SnapshotTakesTheFormerCacheOverBeforeItsMode)
     UsageStore copy("/none", current, true);
     std::string name;
     copy.rows("SELECT name FROM agent_projects", {},
-              [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+              [&](const SqliteStatement& statement) { name = statement.text(0); });
     EXPECT_EQ(name, "Shop");
     for (const auto& entry : std::filesystem::directory_iterator(current.parent_path())) {
         EXPECT_NE(entry.path().filename().string().rfind("migration-", 0), 0u) << entry.path();
@@ -61,12 +60,7 @@ TEST(CommandLineTest, SnapshotRefusesAnotherProgramsDatabaseAsItsCache)
 {
     TemporaryFolder home;
     const auto other = home / "other.db";
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(body TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    testing::TestDatabase(other).execute("CREATE TABLE notes(body TEXT)");
     const auto before = testing::readFile(other);
     const auto outcome = runProgram(home, "--snapshot --cache '" + other.string() + "'");
     EXPECT_EQ(outcome.status, 1);

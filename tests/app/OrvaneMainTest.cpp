@@ -3,6 +3,7 @@
 #include "fakes/FakePaths.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/MemoryUserDefaults.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,22 @@ struct Surroundings
     std::istringstream input;
     std::ostringstream output;
     std::ostringstream error;
+    // The services the run asked for, in order.
+    std::vector<std::string> made;
 
     Invocation invocation(std::vector<std::string> words)
     {
         words.insert(words.begin(), "/usr/bin/orvane");
         return Invocation {words,
                            paths,
-                           defaults,
-                           workspace,
+                           [this]() -> UserDefaults& {
+                               made.push_back("defaults");
+                               return defaults;
+                           },
+                           [this]() -> const Workspace& {
+                               made.push_back("workspace");
+                               return workspace;
+                           },
                            [this](const std::string& name) -> std::optional<std::string> {
                                const auto found = variables.find(name);
                                return found == variables.end() ? std::nullopt
@@ -40,7 +49,7 @@ struct Surroundings
                            input,
                            output,
                            error,
-                           [](const std::filesystem::path&, const std::filesystem::path&) {}};
+                           [](const std::filesystem::path&, const std::filesystem::path&) { return 0; }};
     }
 };
 
@@ -153,6 +162,25 @@ TEST(OrvaneMainTest, HookModeRunsNoMigration)
     }
     EXPECT_FALSE(surroundings.defaults.has("migratedFromHalvora"));
     EXPECT_FALSE(surroundings.defaults.has("project"));
+}
+
+TEST(OrvaneMainTest, ShortModesMakeNoSettingsAndNoWorkspace)
+{
+    const std::vector<std::string> modes[]
+        = {{"--claude-hook"}, {"--capture-claude-quota"}, {"--capture-antigravity-quota"}};
+    for (const auto& words : modes) {
+        const testing::TemporaryFolder home;
+        Surroundings surroundings;
+        // A home that can be written, so that the hook succeeds and needs no message.
+        surroundings.paths = FakePaths(home.path());
+        surroundings.input.str(R"({"session_id":"abc","hook_event_name":"Stop"})");
+        try {
+            OrvaneMain::main(surroundings.invocation(words));
+        } catch (const std::exception&) {
+            // A capture without a running agent fails; what it asked for still counts.
+        }
+        EXPECT_EQ(surroundings.made, std::vector<std::string>()) << words.front();
+    }
 }
 
 } // namespace

@@ -54,13 +54,13 @@ protected:
         std::ostringstream error;
         const Invocation invocation {words,
                                      paths,
-                                     defaults,
-                                     workspace,
+                                     [this]() -> UserDefaults& { return defaults; },
+                                     [this]() -> const Workspace& { return workspace; },
                                      [](const std::string&) { return std::nullopt; },
                                      input,
                                      output,
                                      error,
-                                     [](const std::filesystem::path&, const std::filesystem::path&) {},
+                                     [](const std::filesystem::path&, const std::filesystem::path&) { return 0; },
                                      [] { return fixtureEvening; }};
         OrvaneMain::main(invocation);
         return output.str();

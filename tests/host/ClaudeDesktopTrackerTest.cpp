@@ -261,6 +261,18 @@ TEST_F(ClaudeDesktopTrackerTest, AFastGrowingLogCatchesUpTwoMebibytesPerCall)
     EXPECT_EQ(viewed(), "beta");
 }
 
+TEST_F(ClaudeDesktopTrackerTest, ALineLongerThanACallsStretchIsSkippedAndTheLogFollowedOn)
+{
+    append(log("main.log"), focusOn("2026-12-18 12:00:01", "alpha"));
+    ASSERT_EQ(viewed(), "alpha");
+
+    // No line break for more than a call reads: waiting for one would stop the log for good.
+    append(log("main.log"), std::string(window + 10, 'x'));
+    EXPECT_EQ(viewed(), "alpha");
+    append(log("main.log"), "\n" + focusOn("2026-12-18 12:00:02", "beta"));
+    EXPECT_EQ(viewed(), "beta");
+}
+
 TEST_F(ClaudeDesktopTrackerTest, AnUnfinishedLastLineWaitsForItsEnd)
 {
     const auto line = focusOn("2026-12-18 12:00:01", "alpha");

@@ -5,10 +5,9 @@
 #include "platform/linux/InotifyFileWatch.h"
 #include "platform/linux/ThreadSerialQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -46,14 +45,7 @@ void append(const std::filesystem::path& file, const std::string& text)
 
 void runSql(const std::filesystem::path& database, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string error = message == nullptr ? "" : message;
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(status, SQLITE_OK) << error;
+    testing::TestDatabase(database).execute(sql);
 }
 
 // A Codex home and the app's log folder, with a tracker on a clock the test moves by hand.
@@ -153,6 +145,18 @@ TEST(ViewedThreadTrackerTest, ATruncatedLogThatGrowsPastItsOldOffsetIsReadFromTh
     app.folder.write("logs/main-4242-t0-1.log", line.substr(0, 20));
     EXPECT_EQ(app.viewed(), threadA);
     append(file, line.substr(20) + filler + "\n" + filler + "\n");
+    EXPECT_EQ(app.viewed(), threadB);
+}
+
+TEST(ViewedThreadTrackerTest, ALogReplacedByALongerOneIsReadFromItsStart)
+{
+    CodexApp app;
+    const std::string filler(300, 'x');
+    const auto file = app.log("main-4242-t0-1.log", sidebar("10:00:01", local(threadA)) + filler + "\n");
+    EXPECT_EQ(app.viewed(), threadA);
+    // Read from the old offset, the new file's route line would be missed.
+    const auto replacement = app.log("next.tmp", sidebar("10:00:02", local(threadB)) + filler + "\n" + filler + "\n");
+    std::filesystem::rename(replacement, file);
     EXPECT_EQ(app.viewed(), threadB);
 }
 

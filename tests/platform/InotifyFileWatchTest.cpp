@@ -1,5 +1,6 @@
 #include "platform/linux/InotifyFileWatch.h"
 
+#include "base/FileDescriptor.h"
 #include "platform/linux/ThreadSerialQueue.h"
 #include "support/TemporaryFolder.h"
 
@@ -69,10 +70,11 @@ TEST(InotifyFileWatchTest, ReportsWritesGrowthRenameAndDeleteOfAFile)
     auto watch = files.watch(file, false, queue, collector.handler());
     ASSERT_TRUE(watch);
 
-    const int descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(pwrite(descriptor, "HELLO", 5, 0), 5);
-    close(descriptor);
+    {
+        const FileDescriptor descriptor(open(file.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_TRUE(descriptor.valid());
+        ASSERT_EQ(pwrite(descriptor.get(), "HELLO", 5, 0), 5);
+    }
     EXPECT_EQ(collector.waitFor([](const Events& events) { return events.write; }), Events {.write = true});
     EXPECT_NE(collector.thread(), std::this_thread::get_id());
 
@@ -96,10 +98,9 @@ TEST(InotifyFileWatchTest, ReportsTheUnlinkOfAFileThatIsStillOpen)
     InotifyFileWatch files;
     auto watch = files.watch(file, false, queue, collector.handler());
     ASSERT_TRUE(watch);
-    const int writer = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); // as the app keeps its log open
+    const FileDescriptor writer(open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)); // as the app keeps its log open
     std::filesystem::remove(file);
     EXPECT_TRUE(collector.waitFor([](const Events& events) { return events.deleted; }).deleted);
-    close(writer);
 }
 
 TEST(InotifyFileWatchTest, AFolderReportsEntriesComingAndGoingButNotTheirWrites)

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxWorkspace.h"
 
+#include "fakes/FakeDesktopSettings.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,20 @@ TEST(LinuxWorkspaceTest, TheGtkThemeTellsADarkDesktop)
         }
         EXPECT_EQ(desktop.workspace().darkAppearance(), dark) << theme.value_or("(unset)");
     }
+}
+
+TEST(LinuxWorkspaceTest, TheDesktopSettingsGiveTheLookWhenHandedIn)
+{
+    FakeDesktop desktop;
+    auto settings = std::make_shared<testing::FakeDesktopSettings>();
+    const LinuxWorkspace workspace(
+        [](const std::string& name) -> std::optional<std::string> {
+            return name == "GTK_THEME" ? std::optional<std::string>("Adwaita:dark") : std::nullopt;
+        },
+        desktop.folder / "proc", settings);
+    EXPECT_FALSE(workspace.darkAppearance()) << "the settings, not the environment";
+    settings->change(true, false);
+    EXPECT_TRUE(workspace.darkAppearance()) << "asked again at every call";
 }
 
 TEST(LinuxWorkspaceTest, FindsTheTestProcessInTheRealProc)

@@ -20,7 +20,6 @@ TEST(FileCursorTest, RoundTripsEveryField)
 {
     FileCursor cursor;
     cursor.offset = 1ull << 40;
-    cursor.skippedTo = (1ull << 40) + 5;
     cursor.identity = "2049:77";
     cursor.project = "/work/app";
     cursor.model = "gpt-5";
@@ -49,8 +48,6 @@ TEST(FileCursorTest, RequiresTheSixTextAndOffsetMembers)
              R"({"offset":3,"project":"p","model":"m","session":"","turn":""})",
              R"({"offset":-1,"identity":"","project":"p","model":"m","session":"","turn":""})",
              R"({"offset":3,"identity":"","project":"p","model":"m","session":"","turn":"","running":1})",
-             R"({"offset":3,"skippedTo":2,"identity":"","project":"p","model":"m","session":"","turn":""})",
-             R"({"offset":3,"skippedTo":"9","identity":"","project":"p","model":"m","session":"","turn":""})",
              "not json",
              "[]",
          }) {

@@ -1,11 +1,9 @@
-#include "store/CodexLineBuffer.h"
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,17 +84,16 @@ std::vector<Row> usageRows(UsageStore& store)
 {
     std::vector<Row> rows;
     store.rows("SELECT event_key,ts,input,cached,output,reasoning,speed,reset,session FROM usage ORDER BY ts,event_key",
-               {}, [&](sqlite3_stmt* statement) {
+               {}, [&](const SqliteStatement& statement) {
                    Row row;
-                   row.key = UsageStore::string(statement, 0);
-                   row.ts = sqlite3_column_double(statement, 1);
-                   row.usage = {sqlite3_column_int64(statement, 2), sqlite3_column_int64(statement, 3),
-                                sqlite3_column_int64(statement, 4), sqlite3_column_int64(statement, 5)};
-                   if (sqlite3_column_type(statement, 6) != SQLITE_NULL) {
-                       row.speed = sqlite3_column_double(statement, 6);
+                   row.key = statement.text(0);
+                   row.ts = statement.real(1);
+                   row.usage = {statement.integer(2), statement.integer(3), statement.integer(4), statement.integer(5)};
+                   if (!statement.isNull(6)) {
+                       row.speed = statement.real(6);
                    }
-                   row.reset = sqlite3_column_int64(statement, 7);
-                   row.session = UsageStore::string(statement, 8);
+                   row.reset = statement.integer(7);
+                   row.session = statement.text(8);
                    rows.push_back(row);
                });
     return rows;
@@ -105,16 +102,16 @@ std::vector<Row> usageRows(UsageStore& store)
 std::int64_t count(UsageStore& store, const std::string& sql)
 {
     std::int64_t value = -1;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) { value = sqlite3_column_int64(statement, 0); });
+    store.rows(sql, {}, [&](const SqliteStatement& statement) { value = statement.integer(0); });
     return value;
 }
 
 std::optional<double> real(UsageStore& store, const std::string& sql)
 {
     std::optional<double> value;
-    store.rows(sql, {}, [&](sqlite3_stmt* statement) {
-        if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
-            value = sqlite3_column_double(statement, 0);
+    store.rows(sql, {}, [&](const SqliteStatement& statement) {
+        if (!statement.isNull(0)) {
+            value = statement.real(0);
         }
     });
     return value;
@@ -124,7 +121,7 @@ FileCursor storedCursor(UsageStore& store, const std::filesystem::path& file)
 {
     std::string state;
     store.rows("SELECT state FROM files WHERE path=?", {file.string()},
-               [&](sqlite3_stmt* statement) { state = UsageStore::string(statement, 0); });
+               [&](const SqliteStatement& statement) { state = statement.text(0); });
     return FileCursor::decoded(state);
 }
 
@@ -179,12 +176,12 @@ TEST_F(CodexIngestTest, RealLogsGiveTheUsageTheServerServed)
             SCOPED_TRACE(session);
             std::int64_t requests = 0;
             TokenUsage sum;
-            cache.rows("SELECT count(*),sum(input),sum(cached),sum(output),sum(reasoning) FROM usage WHERE session=?",
-                       {session}, [&](sqlite3_stmt* statement) {
-                           requests = sqlite3_column_int64(statement, 0);
-                           sum = {sqlite3_column_int64(statement, 1), sqlite3_column_int64(statement, 2),
-                                  sqlite3_column_int64(statement, 3), sqlite3_column_int64(statement, 4)};
-                       });
+            cache.rows(
+                "SELECT count(*),sum(input),sum(cached),sum(output),sum(reasoning) FROM usage WHERE session=?",
+                {session}, [&](const SqliteStatement& statement) {
+                    requests = statement.integer(0);
+                    sum = {statement.integer(1), statement.integer(2), statement.integer(3), statement.integer(4)};
+                });
             EXPECT_EQ(requests, usage["requests"].get<std::int64_t>());
             EXPECT_EQ(sum,
                       (TokenUsage {usage["input_tokens"], usage["cached_input_tokens"], usage["output_tokens"],
@@ -422,7 +419,7 @@ TEST_F(CodexIngestTest, LongLinesAreClassifiedFromTheirHead)
 
 TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
 {
-    const std::string huge(CodexLineBuffer::lineLimit + 1, 'x');
+    const std::string huge(UsageStore::codexLineLimit + 1, 'x');
     const std::string lines = sessionMeta("s")
         + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}, R"(,"pad":")" + huge + "\"")
         + tokenCount(2, {300, 0, 30, 0}, {100, 0, 10, 0});
@@ -438,12 +435,11 @@ TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
 TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
 {
     const std::string complete = sessionMeta("s") + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0});
-    const std::string huge(CodexLineBuffer::lineLimit + 1, 'x');
+    const std::string huge(UsageStore::codexLineLimit + 1, 'x');
     const auto file = log("a.jsonl", complete + huge);
     EXPECT_EQ(synchronized().size(), 1u);
-    const auto cursor = storedCursor(*store, file);
-    EXPECT_EQ(cursor.offset, complete.size());
-    EXPECT_EQ(cursor.skippedTo, complete.size() + huge.size());
+    // The cursor stands inside the line, where the skipping goes on.
+    EXPECT_EQ(storedCursor(*store, file).offset, complete.size() + huge.size());
 
     // Bytes passed over are not looked at again: a count written into them in place stays unread,
     // also by a store opened anew on the same cache.
@@ -456,14 +452,13 @@ TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
     reopen();
     append(file, "yyy");
     EXPECT_EQ(synchronized().size(), 1u);
-    EXPECT_EQ(storedCursor(*store, file).skippedTo, complete.size() + huge.size() + 3);
+    EXPECT_EQ(storedCursor(*store, file).offset, complete.size() + huge.size() + 3);
 
     // Once the line ends, reading goes on after it, counting from the count before the long line.
     append(file, "\n" + tokenCount(6, {300, 0, 30, 0}, {200, 0, 20, 0}));
     const auto rows = synchronized();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].usage, (TokenUsage {200, 0, 20, 0}));
-    EXPECT_EQ(storedCursor(*store, file).skippedTo, std::nullopt);
     EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
 }
 
@@ -491,7 +486,7 @@ TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSession)
         EXPECT_EQ(cache.warnings, std::vector<std::string> {});
         std::string stored;
         cache.rows("SELECT project||'|'||session FROM usage", {},
-                   [&](sqlite3_stmt* statement) { stored = UsageStore::string(statement, 0); });
+                   [&](const SqliteStatement& statement) { stored = statement.text(0); });
         EXPECT_EQ(stored, item.project + "|s");
         EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), 1);
     }

@@ -1,10 +1,9 @@
 #include "store/UsageStore.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 #include "text/StoreError.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace orvane {
 namespace {
@@ -486,10 +485,7 @@ TEST_F(UsageStoreSnapshotTest, FailingQueryThrowsAndRollsBack)
 {
     // A database without our tables: the first query fails.
     const auto bare = folder / "bare.sqlite";
-    sqlite3* connection = nullptr;
-    ASSERT_EQ(sqlite3_open(bare.c_str(), &connection), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(connection, "CREATE TABLE other(x)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(connection);
+    testing::TestDatabase(bare).execute("CREATE TABLE other(x)");
     UsageStore readOnly(folder.path(), bare, true);
 
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <thread>
 
@@ -38,7 +36,7 @@ std::string marker(const std::filesystem::path& database)
     UsageStore store("/nonexistent", database, true);
     std::string name;
     store.rows("SELECT name FROM agent_projects WHERE id='former'", {},
-               [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+               [&](const SqliteStatement& statement) { name = statement.text(0); });
     return name;
 }
 
@@ -112,7 +110,7 @@ std::int64_t applicationID(const std::filesystem::path& database)
 {
     UsageStore store("/nonexistent", database, true);
     std::int64_t id = -1;
-    store.rows("PRAGMA application_id", {}, [&](sqlite3_stmt* statement) { id = sqlite3_column_int64(statement, 0); });
+    store.rows("PRAGMA application_id", {}, [&](const SqliteStatement& statement) { id = statement.integer(0); });
     return id;
 }
 
@@ -242,36 +240,48 @@ TEST(UsageStoreTest, ReopeningKeepsRowsAndLoadsOnlyValidCursors)
     UsageStore store("/root", database);
     std::int64_t files = 0;
     store.rows("SELECT count(*) FROM files", {},
-               [&](sqlite3_stmt* statement) { files = sqlite3_column_int64(statement, 0); });
+               [&](const SqliteStatement& statement) { files = statement.integer(0); });
     EXPECT_EQ(files, 2);
     std::string mode;
-    store.rows("PRAGMA journal_mode", {}, [&](sqlite3_stmt* statement) { mode = UsageStore::string(statement, 0); });
+    store.rows("PRAGMA journal_mode", {}, [&](const SqliteStatement& statement) { mode = statement.text(0); });
     EXPECT_EQ(mode, "wal");
 }
 
-TEST(UsageStoreTest, BindsOnlyTextIntegersAndDoubles)
+// Unsigned sizes and pointers must be converted on purpose: neither may pass as NULL or a flag.
+static_assert(!std::is_constructible_v<SqlValue, std::size_t>);
+static_assert(!std::is_constructible_v<SqlValue, const int*>);
+static_assert(!std::is_constructible_v<SqlValue, std::optional<std::size_t>>);
+
+TEST(UsageStoreTest, BindsNullTextIntegersAndDoublesWideningFlagsAndInts)
 {
     TemporaryFolder folder;
     UsageStore store("/root", folder / "cache.sqlite");
-    store.execute("CREATE TABLE probe(a,b,c,d,e,f)");
-    store.execute(
-        "INSERT INTO probe VALUES (?,?,?,?,?,?)",
-        {std::string("text"), std::int64_t {5}, 1.5, true, std::optional<double>(), std::optional<double>(2.5)});
-    store.rows("SELECT typeof(a),typeof(b),typeof(c),typeof(d),typeof(e),f,b,c,a FROM probe", {},
-               [](sqlite3_stmt* statement) {
-                   EXPECT_EQ(UsageStore::string(statement, 0), "text");
-                   EXPECT_EQ(UsageStore::string(statement, 1), "integer");
-                   EXPECT_EQ(UsageStore::string(statement, 2), "real");
-                   EXPECT_EQ(UsageStore::string(statement, 3), "null");
-                   EXPECT_EQ(UsageStore::string(statement, 4), "null");
-                   EXPECT_EQ(sqlite3_column_double(statement, 5), 2.5);
-                   EXPECT_EQ(sqlite3_column_int64(statement, 6), 5);
-                   EXPECT_EQ(sqlite3_column_double(statement, 7), 1.5);
-                   EXPECT_EQ(UsageStore::string(statement, 8), "text");
+    store.execute("CREATE TABLE probe(a,b,c,d,e,f,g,h,i)");
+    store.execute("INSERT INTO probe VALUES (?,?,?,?,?,?,?,?,?)",
+                  {std::string("text"), std::int64_t {5}, 1.5, true, false, 7, nullptr, std::optional<double>(),
+                   std::optional<double>(2.5)});
+    store.rows("SELECT typeof(a),typeof(b),typeof(c),typeof(d),typeof(e),typeof(f),typeof(g),typeof(h),i,b,c,a,d,e,f "
+               "FROM probe",
+               {}, [](const SqliteStatement& statement) {
+                   EXPECT_EQ(statement.text(0), "text");
+                   EXPECT_EQ(statement.text(1), "integer");
+                   EXPECT_EQ(statement.text(2), "real");
+                   EXPECT_EQ(statement.text(3), "integer");
+                   EXPECT_EQ(statement.text(4), "integer");
+                   EXPECT_EQ(statement.text(5), "integer");
+                   EXPECT_EQ(statement.text(6), "null");
+                   EXPECT_EQ(statement.text(7), "null");
+                   EXPECT_EQ(statement.real(8), 2.5);
+                   EXPECT_EQ(statement.integer(9), 5);
+                   EXPECT_EQ(statement.real(10), 1.5);
+                   EXPECT_EQ(statement.text(11), "text");
+                   EXPECT_EQ(statement.integer(12), 1);
+                   EXPECT_EQ(statement.integer(13), 0);
+                   EXPECT_EQ(statement.integer(14), 7);
                });
     int rows = 0;
-    store.rows("SELECT NULL", {}, [&](sqlite3_stmt* statement) {
-        EXPECT_EQ(UsageStore::string(statement, 0), "");
+    store.rows("SELECT NULL", {}, [&](const SqliteStatement& statement) {
+        EXPECT_EQ(statement.text(0), "");
         ++rows;
     });
     EXPECT_EQ(rows, 1);
@@ -289,7 +299,7 @@ TEST(UsageStoreTest, StatementFailuresCarrySqliteMessage)
     }
     store.execute("INSERT INTO agent_projects VALUES ('a','b')");
     EXPECT_THROW(store.execute("INSERT INTO agent_projects VALUES ('a','c')"), StoreError);
-    EXPECT_THROW(store.rows("SELECT nothing FROM agent_projects", {}, [](sqlite3_stmt*) {}), StoreError);
+    EXPECT_THROW(store.rows("SELECT nothing FROM agent_projects", {}, [](const SqliteStatement&) {}), StoreError);
 }
 
 TEST(UsageStoreTest, ReadOnlyStoreSeesWritesAndCannotWrite)
@@ -301,7 +311,7 @@ TEST(UsageStoreTest, ReadOnlyStoreSeesWritesAndCannotWrite)
     writer.execute("INSERT INTO agent_projects VALUES ('p','Shop')");
     std::string name;
     reader.rows("SELECT name FROM agent_projects", {},
-                [&](sqlite3_stmt* statement) { name = UsageStore::string(statement, 0); });
+                [&](const SqliteStatement& statement) { name = statement.text(0); });
     EXPECT_EQ(name, "Shop");
     EXPECT_THROW(reader.execute("DELETE FROM agent_projects"), StoreError);
 }

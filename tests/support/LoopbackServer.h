@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileDescriptor.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -29,16 +31,17 @@ public:
 
 private:
     const std::string reply;
-    int listener = -1;
+    FileDescriptor listener;
     int boundPort = 0;
-    int wake[2] = {-1, -1};
+    FileDescriptor wakeRead;
+    FileDescriptor wakeWrite;
     std::thread worker;
     mutable std::mutex lock;
     std::vector<std::string> received;
-    std::vector<int> held;
+    std::vector<FileDescriptor> held;
 
     void serve();
-    void answer(int connection);
+    void answer(FileDescriptor connection);
 };
 
 } // namespace orvane::testing

@@ -18,5 +18,11 @@ struct ProgramOutcome
 // is empty.
 ProgramOutcome runProgram(const TemporaryFolder& home, const std::string& arguments, const std::string& feeder = "",
                           const std::string& variables = "");
+// The same for another copy of the program.
+ProgramOutcome runProgramAt(const std::filesystem::path& executable, const TemporaryFolder& home,
+                            const std::string& arguments, const std::string& feeder = "",
+                            const std::string& variables = "");
+// A shell command's status and standard output; its standard error stays the caller's.
+ProgramOutcome runCommand(const std::string& command);
 
 } // namespace orvane::testing

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/SqliteConnection.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
-
-struct sqlite3;
 
 namespace orvane::testing {
 
@@ -21,17 +21,13 @@ public:
     using Cell = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
     explicit TestDatabase(const std::filesystem::path& file);
-    ~TestDatabase();
-
-    TestDatabase(const TestDatabase&) = delete;
-    TestDatabase& operator=(const TestDatabase&) = delete;
 
     // Throws std::runtime_error with SQLite's message, so a broken fixture fails loudly.
     void execute(const std::string& sql);
     void run(const std::string& sql, const std::vector<Cell>& cells);
 
 private:
-    sqlite3* db = nullptr;
+    SqliteConnection db;
 };
 
 } // namespace orvane::testing

@@ -1,8 +1,8 @@
 // The widget tests' entry: one QApplication on the offscreen platform for the whole run, so
 // widgets can be shown, sized, driven and grabbed without a display.
-#include <QApplication>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char** argv)

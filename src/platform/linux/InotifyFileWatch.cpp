@@ -1,5 +1,7 @@
 #include "platform/linux/InotifyFileWatch.h"
 
+#include "base/FileDescriptor.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -79,7 +81,7 @@ public:
         : notify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
         , wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
-        if (notify >= 0 && wake >= 0) {
+        if (notify.valid() && wake.valid()) {
             reader = std::thread([this] { run(); });
         }
     }
@@ -88,13 +90,8 @@ public:
     {
         if (reader.joinable()) {
             const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = write(wake, &one, sizeof one);
+            [[maybe_unused]] const auto written = write(wake.get(), &one, sizeof one);
             reader.join();
-        }
-        for (const int descriptor : {notify, wake}) {
-            if (descriptor >= 0) {
-                close(descriptor);
-            }
         }
     }
 
@@ -110,7 +107,7 @@ public:
         if (!reader.joinable() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) != directory) {
             return nullptr;
         }
-        const int descriptor = inotify_add_watch(notify, path.c_str(), directory ? folderMask : fileMask);
+        const int descriptor = inotify_add_watch(notify.get(), path.c_str(), directory ? folderMask : fileMask);
         if (descriptor < 0) {
             return nullptr;
         }
@@ -138,14 +135,14 @@ public:
         std::erase_if(list, [&](const auto& entry) { return entry.get() == &subscription; });
         // The same inode reached through two paths shares one kernel watch.
         if (list.empty()) {
-            inotify_rm_watch(notify, subscription.descriptor);
+            inotify_rm_watch(notify.get(), subscription.descriptor);
             subscribers.erase(found);
         }
     }
 
 private:
-    int notify;
-    int wake;
+    FileDescriptor notify;
+    FileDescriptor wake;
     std::mutex mutex;
     std::unordered_map<int, std::vector<std::shared_ptr<Subscription>>> subscribers;
     std::thread reader;
@@ -153,7 +150,7 @@ private:
     void run()
     {
         alignas(inotify_event) char buffer[16384];
-        pollfd descriptors[2] = {{notify, POLLIN, 0}, {wake, POLLIN, 0}};
+        pollfd descriptors[2] = {{notify.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}};
         while (true) {
             if (poll(descriptors, 2, -1) < 0) {
                 if (errno == EINTR) {
@@ -164,7 +161,7 @@ private:
             if (descriptors[1].revents != 0) {
                 return;
             }
-            const ssize_t got = read(notify, buffer, sizeof buffer);
+            const ssize_t got = read(notify.get(), buffer, sizeof buffer);
             if (got > 0) {
                 dispatch(buffer, static_cast<std::size_t>(got));
             } else if (got < 0 && errno != EAGAIN && errno != EINTR) {

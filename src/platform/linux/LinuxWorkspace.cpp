@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 
 #include "base/BoundedFile.h"
+#include "platform/linux/EnvironmentDesktopSettings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,8 +79,15 @@ LinuxWorkspace::LinuxWorkspace()
 }
 
 LinuxWorkspace::LinuxWorkspace(Environment environment, std::filesystem::path procRoot)
+    : LinuxWorkspace(environment, std::move(procRoot), std::make_shared<EnvironmentDesktopSettings>(environment))
+{
+}
+
+LinuxWorkspace::LinuxWorkspace(Environment environment, std::filesystem::path procRoot,
+                               std::shared_ptr<const DesktopSettings> settings)
     : environment(std::move(environment))
     , procRoot(std::move(procRoot))
+    , settings(std::move(settings))
 {
 }
 
@@ -139,7 +147,7 @@ std::optional<std::filesystem::path> LinuxWorkspace::applicationLocation(const s
 
 bool LinuxWorkspace::darkAppearance() const
 {
-    return environment("GTK_THEME").value_or("").ends_with(":dark");
+    return settings->darkAppearance();
 }
 
 bool LinuxWorkspace::hasDisplay() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/Environment.h"
+#include "platform/DesktopSettings.h"
 #include "platform/Workspace.h"
 #include "platform/linux/DesktopEntry.h"
 
+#include <memory>
 #include <mutex>
 
 namespace orvane {
@@ -14,9 +16,12 @@ namespace orvane {
 class LinuxWorkspace final : public Workspace
 {
 public:
-    // The process environment and the real /proc.
+    // The process environment and the real /proc; the look comes from the environment alone.
     LinuxWorkspace();
     LinuxWorkspace(Environment environment, std::filesystem::path procRoot);
+    // The look comes from the desktop's settings.
+    LinuxWorkspace(Environment environment, std::filesystem::path procRoot,
+                   std::shared_ptr<const DesktopSettings> settings);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> runningApplication(std::int32_t processID) const override;
@@ -35,6 +40,7 @@ private:
 
     Environment environment;
     std::filesystem::path procRoot;
+    std::shared_ptr<const DesktopSettings> settings;
     // Read once: installed applications change far less often than they are asked about.
     mutable std::once_flag entriesLoaded;
     mutable std::vector<DesktopEntry> entries;

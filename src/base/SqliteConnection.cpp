@@ -1,0 +1,69 @@
+#include "base/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace orvane {
+
+const int SqliteConnection::defaultFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+
+SqliteConnection::SqliteConnection(const std::string& name, int flags, int busyTimeoutMilliseconds)
+{
+    // SQLite hands out a handle even when the open fails, to carry the message; nothing is kept open.
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        return;
+    }
+    if (busyTimeoutMilliseconds > 0) {
+        sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close(db);
+}
+
+SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
+    : db(std::exchange(other.db, nullptr))
+{
+}
+
+SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_close(db);
+        db = std::exchange(other.db, nullptr);
+    }
+    return *this;
+}
+
+SqliteStatement SqliteConnection::prepare(std::string_view sql) const
+{
+    sqlite3_stmt* statement = nullptr;
+    if (db == nullptr
+        || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return SqliteStatement();
+    }
+    return SqliteStatement(statement);
+}
+
+bool SqliteConnection::execute(const std::string& sql) const
+{
+    return db != nullptr && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int SqliteConnection::errorCode() const
+{
+    return db == nullptr ? SQLITE_CANTOPEN : sqlite3_errcode(db);
+}
+
+std::string SqliteConnection::errorMessage() const
+{
+    return db == nullptr ? std::string(sqlite3_errstr(SQLITE_CANTOPEN)) : std::string(sqlite3_errmsg(db));
+}
+
+} // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/SqliteStatement.h"
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace orvane {
+
+// One open SQLite database, closed when its owner goes. A failed open leaves nothing open, so
+// isOpen() tells the caller whether to go on; statements prepared from it must go first.
+class SqliteConnection
+{
+public:
+    // The flags of sqlite3_open_v2, by default read-write and created when missing; a busy time-out
+    // of zero leaves SQLite's default of failing at once.
+    explicit SqliteConnection(const std::string& name, int flags = defaultFlags, int busyTimeoutMilliseconds = 0);
+    // Opens nothing.
+    SqliteConnection() = default;
+    ~SqliteConnection();
+
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    bool isOpen() const { return db != nullptr; }
+
+    // Not prepared when the database is closed or SQLite refuses the text; errorCode() and
+    // errorMessage() then say why.
+    SqliteStatement prepare(std::string_view sql) const;
+    // Runs statements that bind nothing and return no rows; false when one fails.
+    bool execute(const std::string& sql) const;
+
+    int errorCode() const;
+    std::string errorMessage() const;
+
+    // For the SQLite calls that need two connections at once (backup).
+    sqlite3* handle() const { return db; }
+
+private:
+    static const int defaultFlags;
+
+    sqlite3* db = nullptr;
+};
+
+} // namespace orvane
