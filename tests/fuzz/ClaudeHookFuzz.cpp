@@ -5,6 +5,8 @@
 #include "agents/AgentFormats.h"
 #include "support/TemporaryFolder.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 
 using namespace orvane;

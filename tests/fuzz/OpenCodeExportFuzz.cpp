@@ -3,6 +3,8 @@
 #include "agents/AgentFormats.h"
 #include "agents/OpenCodeStatus.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 
 using namespace orvane;

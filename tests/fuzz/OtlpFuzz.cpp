@@ -2,6 +2,8 @@
 #include "FuzzScratch.h"
 #include "agents/AgentFormats.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 
 using namespace orvane;

@@ -8,6 +8,8 @@
 #include "agents/UuidText.h"
 
 #include <cmath>
+#include <simdjson.h>
+
 #include <cstdint>
 
 using namespace orvane;
