@@ -7,9 +7,9 @@
 #include "agents/RecordRules.h"
 #include "agents/UuidText.h"
 
-#include <cmath>
 #include <simdjson.h>
 
+#include <cmath>
 #include <cstdint>
 
 using namespace orvane;
