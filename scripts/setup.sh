@@ -8,7 +8,7 @@ packages=(
     libsqlite3-dev sqlite3
     libsimdjson-dev nlohmann-json3-dev
     libicu-dev libssl-dev uuid-dev libcurl4-openssl-dev
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable fonts-wqy-microhei
     libxcb1-dev libxcb-ewmh-dev libatspi2.0-dev libglib2.0-dev
     dbus-daemon at-spi2-core xvfb
     qt6-base-dev

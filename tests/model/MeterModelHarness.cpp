@@ -61,4 +61,29 @@ void MeterModelHarness::settle()
     }
 }
 
+std::size_t MeterModelHarness::useFixtureHome(const std::filesystem::path& fixtures)
+{
+    const auto logs = root / "sessions" / "2026" / "12" / "18";
+    std::filesystem::create_directories(logs);
+    std::size_t codexLogs = 0;
+    for (const char* version : {"0.120.0", "0.177.3"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(fixtures / "codex" / version)) {
+            if (entry.path().extension() == ".jsonl") {
+                std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
+                ++codexLogs;
+            }
+        }
+    }
+    std::filesystem::create_directories(home / ".claude");
+    std::filesystem::copy(fixtures / "claude" / "projects", home / ".claude" / "projects",
+                          std::filesystem::copy_options::recursive);
+    RunningApplication terminal;
+    terminal.processID = 4100;
+    terminal.bundleIdentifier = "org.gnome.Terminal";
+    terminal.name = "Terminal";
+    terminal.launchDate = noon - 3600;
+    workspace.applications = {terminal};
+    return codexLogs;
+}
+
 } // namespace orvane::testing

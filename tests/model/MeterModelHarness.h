@@ -73,6 +73,9 @@ public:
     ManualSerialQueue& appearance() { return *queues.at("orvane.appearance"); }
     // Runs every queue and the main queue until none has anything left.
     void settle();
+    // Fills the home with the fixtures' Codex logs (under today's folder) and Claude Code projects,
+    // and lists a terminal (process 4100) that runs Claude Code; gives the number of Codex logs.
+    std::size_t useFixtureHome(const std::filesystem::path& fixtures);
 
     TemporaryFolder folder;
     std::filesystem::path home;

@@ -18,26 +18,7 @@ const std::filesystem::path fixtures = ORVANE_FIXTURES;
 TEST(MeterModelRoadTest, RefreshAttachFollowAndPublishTheViewedSession)
 {
     MeterModelHarness harness;
-    const auto logs = harness.root / "sessions" / "2026" / "12" / "18";
-    std::filesystem::create_directories(logs);
-    std::size_t codexLogs = 0;
-    for (const char* version : {"0.120.0", "0.177.3"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(fixtures / "codex" / version)) {
-            if (entry.path().extension() == ".jsonl") {
-                std::filesystem::copy_file(entry.path(), logs / entry.path().filename());
-                ++codexLogs;
-            }
-        }
-    }
-    std::filesystem::create_directories(harness.home / ".claude");
-    std::filesystem::copy(fixtures / "claude" / "projects", harness.home / ".claude" / "projects",
-                          std::filesystem::copy_options::recursive);
-    RunningApplication terminal;
-    terminal.processID = 4100;
-    terminal.bundleIdentifier = "org.gnome.Terminal";
-    terminal.name = "Terminal";
-    terminal.launchDate = MeterModelHarness::noon - 3600;
-    harness.workspace.applications = {terminal};
+    const std::size_t codexLogs = harness.useFixtureHome(fixtures);
 
     const auto model = harness.make();
     model->refresh();

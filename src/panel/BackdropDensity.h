@@ -1,0 +1,24 @@
+#pragma once
+
+namespace orvane {
+
+// How the panel opacity (0...1, 0.9 by default) drives the backdrop: up to the default the material
+// fades in with it under a light tint; above it the material is fully shown and the tint alone
+// climbs to an opaque window background.
+struct BackdropDensity
+{
+    static constexpr double initial = 0.9;
+
+    double density = initial;
+
+    // Out-of-range values are held at the nearest end.
+    static BackdropDensity clamped(double value);
+
+    double materialAlpha() const;
+    bool materialHidden() const;
+    double tintAlpha() const;
+
+    bool operator==(const BackdropDensity&) const = default;
+};
+
+} // namespace orvane
