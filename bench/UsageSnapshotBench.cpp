@@ -214,5 +214,25 @@ void BM_SnapshotProjectThreads(benchmark::State& state)
 }
 BENCHMARK(BM_SnapshotProjectThreads)->Unit(benchmark::kMillisecond);
 
+// The snapshot the meter takes after every refresh that wrote rows: another connection has just
+// committed one more response of the viewed thread.
+void BM_SnapshotAfterNewRows(benchmark::State& state)
+{
+    const ViewedContext viewed {.threadID = sessionKey(sessionCount - 5), .cwd = projectOf(sessionCount - 5)};
+    UsageStore writer("/nonexistent", cache().database());
+    UsageStore store("/nonexistent", cache().database(), true);
+    const DayCalendar calendar("Asia/Shanghai");
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writer.execute("INSERT INTO usage VALUES (?,?,?,'gpt-5',20000,15000,300,100,40.0,0,?)",
+                       {"fresh-" + std::to_string(index++), now - 60, viewed.cwd, viewed.threadID});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.snapshot(std::nullopt, viewed, AgentSource::codex, now, calendar));
+    }
+    writer.execute("DELETE FROM usage WHERE event_key LIKE 'fresh-%'");
+}
+BENCHMARK(BM_SnapshotAfterNewRows)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace orvane

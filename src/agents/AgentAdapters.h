@@ -91,12 +91,16 @@ private:
     bool isRead(const std::string& path, const std::string& signature) const;
     void markRead(std::string path, std::string signature);
 
+    struct ItemRead;
     void readRoot(const std::filesystem::path& root, AgentBatch& batch);
-    void readItem(const std::filesystem::path& item, AgentBatch& batch);
+    void examine(const std::filesystem::path& item, std::vector<ItemRead>& reads) const;
+    void readDocument(ItemRead& read);
     // False when the document is no JSON at all.
     bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);
-    void readJsonLines(const std::string& content, AgentBatch& batch);
-    void readDeepSeek(const std::string& content, AgentBatch& batch);
+    // JSON-lines files need no state of the adapters, so several are read at once, each with a
+    // parser of its own.
+    static void readJsonLines(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
+    static void readDeepSeek(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
 
     // The whole OpenCode database; throws when it cannot be read.
     AgentBatch openCodeDatabase();

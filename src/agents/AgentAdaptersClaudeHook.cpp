@@ -130,8 +130,11 @@ void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesyste
     if (started) {
         state["started"] = *started;
     }
-    // Readers take no lock: the rename shows them the old file or the new one, never a part.
-    AtomicFile::write(stateFile, state.dump(), ownerOnly);
+    // Readers take no lock: the rename shows them the old file or the new one, never a part. The
+    // file is not flushed to disk: it runs on every tool use, and the next event rewrites it, so a
+    // power cut can cost at most this event's running flag (and, with it, the start of a run that
+    // this event began).
+    AtomicFile::write(stateFile, state.dump(), ownerOnly, AtomicFile::Flush::none);
 }
 
 } // namespace orvane

@@ -48,7 +48,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
         return false;
     }
     if (!document.is_object()) {
-        readJsonLines(content, batch);
+        readJsonLines(content, batch, *parser);
         return true;
     }
     if (auto session = AgentFormats::claudeRuntime(document)) {
@@ -69,7 +69,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
 // A transcript is read one record at a time with the one parser, so even a large one is never
 // held decoded as a whole; only a DeepSeek export, whose parser needs all its records at once,
 // keeps them.
-void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
+void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser)
 {
     ClaudeTranscriptReader transcript;
     AgentBatch exports;
@@ -77,7 +77,7 @@ void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
     bool deepSeek = false;
     forEachLine(content, [&](std::string_view line, bool padded) {
         element record;
-        if (deepSeek || parser->parse(line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
+        if (deepSeek || parser.parse(line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
             || !record.is_object()) {
             return;
         }
@@ -92,14 +92,14 @@ void AgentAdapters::readJsonLines(const std::string& content, AgentBatch& batch)
         exports.append(AgentFormats::otlp(record));
     });
     if (deepSeek) {
-        readDeepSeek(content, batch);
+        readDeepSeek(content, batch, parser);
         return;
     }
     batch.append(std::move(transcript).finish());
     batch.append(std::move(exports));
 }
 
-void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch)
+void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser)
 {
     // A deque never moves its documents, and every record points into its own.
     std::deque<simdjson::dom::document> documents;
@@ -107,7 +107,7 @@ void AgentAdapters::readDeepSeek(const std::string& content, AgentBatch& batch)
     forEachLine(content, [&](std::string_view line, bool padded) {
         auto& document = documents.emplace_back();
         element record;
-        if (parser->parse_into_document(document, line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
+        if (parser.parse_into_document(document, line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS
             || !record.is_object()) {
             documents.pop_back();
             return;

@@ -41,7 +41,7 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    void write(std::string_view data, mode_t permissions)
+    void write(std::string_view data, mode_t permissions, AtomicFile::Flush flush)
     {
         if (fchmod(descriptor.get(), permissions) != 0) {
             fail("cannot set the permissions of " + path);
@@ -56,7 +56,7 @@ public:
             }
             data.remove_prefix(static_cast<std::size_t>(written));
         }
-        if (fsync(descriptor.get()) != 0) {
+        if (flush == AtomicFile::Flush::toDisk && fsync(descriptor.get()) != 0) {
             fail("cannot flush " + path);
         }
         if (!descriptor.close()) {
@@ -80,10 +80,10 @@ private:
 
 } // namespace
 
-void AtomicFile::write(const std::filesystem::path& file, std::string_view data, mode_t permissions)
+void AtomicFile::write(const std::filesystem::path& file, std::string_view data, mode_t permissions, Flush flush)
 {
     TemporaryFile temporary(file);
-    temporary.write(data, permissions);
+    temporary.write(data, permissions, flush);
     temporary.moveTo(file);
 }
 

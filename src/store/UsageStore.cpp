@@ -1,5 +1,6 @@
 #include "store/UsageStore.h"
 
+#include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 #include "text/TextFormat.h"
@@ -20,8 +21,8 @@ constexpr int readOnlyBusyTimeout = 100;
 // Set on every cache this program writes, so that it is told apart from another program's database.
 constexpr std::int64_t applicationID = 0x4f52564e; // "ORVN"
 // Caches written before the application id are recognised by their tables alone.
-constexpr std::string_view ourTables[]
-    = {"files", "usage", "sessions", "agent_sessions", "agent_projects", "thread_usage"};
+constexpr std::string_view ourTables[] = {"files",          "usage",        "sessions",     "agent_sessions",
+                                          "agent_projects", "thread_usage", "usage_totals", "usage_projects"};
 
 const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY,state TEXT NOT NULL)",
@@ -39,10 +40,12 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS usage_time ON usage(ts)",
     "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
     "CREATE INDEX IF NOT EXISTS usage_session ON usage(session)",
-    // Every snapshot lists a source's projects and counts the whole cache; these two let SQLite
-    // answer both from an index alone instead of visiting every row of a large cache.
-    "CREATE INDEX IF NOT EXISTS usage_project_session ON usage(project,ts,session)",
-    "CREATE INDEX IF NOT EXISTS usage_reset ON usage(reset)",
+    // The snapshot's questions about one day (totals, models, the peak) are answered from the first
+    // index alone, the tokens of a list of threads from the second, the latest session of a project
+    // from the third.
+    "CREATE INDEX IF NOT EXISTS usage_day ON usage(ts,session,model,input,output,cached,speed,project)",
+    "CREATE INDEX IF NOT EXISTS usage_session_tokens ON usage(session,input,output)",
+    "CREATE INDEX IF NOT EXISTS sessions_project ON sessions(project,updated)",
 };
 
 } // namespace
@@ -70,6 +73,9 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
+    // A write that fires the summary triggers keeps a statement journal of the pages it changes;
+    // in memory that is a copy, in a temporary file a write per page.
+    execute("PRAGMA temp_store=MEMORY");
     // One write transaction from the start: the check and the schema see the same file, and no
     // read has to be upgraded to a write, which SQLite would refuse at once instead of waiting.
     const StoreError foreign(formatText(InterfaceTexts::chinese(InterfaceText::foreignCache), {database.string()}));
@@ -98,6 +104,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
         throw;
     }
     switchToWriteAheadLog();
+    UsageSummary::create(*this);
     loadCursors();
 }
 

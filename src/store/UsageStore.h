@@ -6,7 +6,6 @@
 #include "base/SqliteConnection.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
-#include "store/SnapshotCache.h"
 #include "store/SqlValue.h"
 #include "store/UsageSnapshot.h"
 
@@ -19,6 +18,9 @@
 #include <vector>
 
 namespace orvane {
+
+struct CodexOutcome;
+struct CodexUsageRow;
 
 // One connection to the usage cache, writable or read-only, confined to one queue.
 class UsageStore final
@@ -84,22 +86,16 @@ private:
     static void bind(const std::vector<SqlValue>& parameters, SqliteStatement& statement);
     [[noreturn]] void fail() const;
 
-    // Codex session-log ingest internals
-    class CodexReading;
-    void ingest(const std::filesystem::path& file, CodexReading& reading);
-    void consume(std::string_view line, FileCursor& state, CodexReading& reading);
-    static void textsFromHead(std::string_view type, std::string_view line, FileCursor& state);
-    static std::optional<double> time(std::string_view text);
-    static std::optional<std::string_view> field(std::string_view key, std::string_view text);
+    // Codex session-log ingest internals: the logs are read by CodexLogReader, here their rows are
+    // stored, one log per transaction, in the pass's order.
+    void store(const std::filesystem::path& file, CodexOutcome& outcome);
+    void insertRows(const std::vector<CodexUsageRow>& rows);
 
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
-    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event);
+    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
-
-    // Usage snapshot internals
-    SnapshotCache snapshotCache;
 };
 
 } // namespace orvane

@@ -3,7 +3,9 @@
 #include "text/Placeholders.h"
 #include "text/StoreError.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -70,6 +72,27 @@ std::string agentEventKey(const AgentEvent& event)
     return "external/" + std::string(AgentSources::rawValue(event.session.source)) + "/" + Sha256::hex(event.id);
 }
 
+// The keys of a batch's events, hashed on up to eight threads before the write lock is taken: a
+// first pass over a large home delivers tens of thousands of events.
+std::vector<std::string> agentEventKeys(const std::vector<AgentEvent>& events)
+{
+    constexpr std::size_t smallestShare = 2048;
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), events.size() / smallestShare), 1, 8);
+    std::vector<std::string> keys(events.size());
+    const auto hash = [&](std::size_t worker) {
+        for (std::size_t index = worker; index < events.size(); index += workers) {
+            keys[index] = agentEventKey(events[index]);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t worker = 1; worker < workers; ++worker) {
+        helpers.emplace_back(hash, worker);
+    }
+    hash(0);
+    return keys;
+}
+
 } // namespace
 
 // Prepared once per import: a pass delivers most of its events again, so each statement runs
@@ -96,6 +119,7 @@ struct UsageStore::AgentImportStatements
 
 void UsageStore::importAgents(const AgentBatch& batch)
 {
+    const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
     execute("BEGIN IMMEDIATE");
     try {
         {
@@ -106,8 +130,8 @@ void UsageStore::importAgents(const AgentBatch& batch)
             for (const auto& session : batch.sessions) {
                 importAgentSession(statements, session);
             }
-            for (const auto& event : batch.events) {
-                importAgentEvent(statements, event);
+            for (std::size_t index = 0; index < batch.events.size(); ++index) {
+                importAgentEvent(statements, batch.events[index], eventKeys[index]);
             }
         }
         execute("COMMIT");
@@ -136,13 +160,14 @@ void UsageStore::importAgentSession(AgentImportStatements& statements, const Age
     }
 }
 
-void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event)
+void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event,
+                                  const std::string& eventKey)
 {
     const std::string sessionKey = event.session.key();
     const std::optional<double> speed = event.speed();
     const TokenUsage& usage = event.usage;
     stepPrepared(statements.usage,
-                 {agentEventKey(event), event.timestamp, event.session.project, event.model, usage.input, usage.cached,
+                 {eventKey, event.timestamp, event.session.project, event.model, usage.input, usage.cached,
                   usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
     if (speed) {
         stepPrepared(statements.speed,

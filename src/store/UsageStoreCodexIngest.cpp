@@ -1,78 +1,45 @@
-#include "agents/InternetDateTime.h"
 #include "base/FileTail.h"
-#include "store/CodexLineHead.h"
+#include "store/CodexLogReader.h"
 #include "store/UsageStore.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
-#include <charconv>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace orvane {
+
+// A log to read in this pass, with the cursor it goes on from.
+struct CodexJob
+{
+    std::filesystem::path file;
+    std::optional<FileCursor> stored;
+};
+
+// What reading one log gave: the rows and cursor, or the failure and the cursor to keep.
+struct CodexOutcome
+{
+    CodexLogReader::Result result;
+    std::exception_ptr failure;
+    std::optional<FileCursor> failedFrom;
+};
+
 namespace {
 
-// Logs are read in blocks this large; a line that fits in one is parsed where it lies.
-constexpr std::size_t blockSize = 262'144;
-constexpr std::size_t padding = 64;
-static_assert(padding >= simdjson::SIMDJSON_PADDING);
-// Lines up to this size are parsed in full; longer ones are classified from their head.
-constexpr std::size_t fullParseLimit = 65'536;
-// A generation segment shorter than this gives no speed: too short to time reliably.
-constexpr double shortestSegment = 0.15;
-// Time stamps have millisecond resolution, but as doubles near 2e9 their difference is off by a
-// few hundred nanoseconds; without this slack exactly 150 ms could measure as just under it.
-constexpr double segmentSlack = 1e-6;
-
-constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES (?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES (?,?)";
+constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES ";
+constexpr std::size_t usageColumns = 11;
+constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES ";
+// Well under SQLite's limit of 32,766 parameters a statement.
+constexpr std::size_t rowsPerStatement = 256;
 constexpr const char* sessionUpsertSql
     = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
       "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
       "last_speed=excluded.last_speed,last_speed_at=excluded.last_speed_at,history_speed=excluded.history_speed,"
       "history_speed_at=excluded.history_speed_at WHERE excluded.updated>=sessions.updated";
-
-// The position just after the first `"key":` in the text, or npos.
-std::size_t afterQuotedKey(std::string_view text, std::string_view key)
-{
-    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
-        const std::size_t end = at + key.size();
-        if (at > 0 && text[at - 1] == '"' && text.substr(end, 2) == "\":") {
-            return end + 2;
-        }
-    }
-    return std::string_view::npos;
-}
-
-bool textAt(const simdjson::dom::object& object, const char* key, std::string_view& value)
-{
-    return object[key].get_string().get(value) == simdjson::SUCCESS;
-}
-
-bool objectAt(const simdjson::dom::object& object, const char* key, simdjson::dom::object& value)
-{
-    return object[key].get_object().get(value) == simdjson::SUCCESS;
-}
-
-bool namesCountedEvent(std::string_view head)
-{
-    for (const std::string_view name :
-         {"\"token_count\"", "\"task_started\"", "\"task_complete\"", "\"turn_aborted\""}) {
-        if (head.find(name) != std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void appendNumber(std::string& target, std::int64_t number)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    target.append(digits, end);
-}
 
 // Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
 // that cannot be searched): the logs may well be inside, so this is no "nothing found".
@@ -106,233 +73,119 @@ std::optional<std::string> collectLogs(const std::filesystem::path& folder, std:
     return std::nullopt;
 }
 
-} // namespace
+CodexOutcome readLog(CodexLogReader& reader, const CodexJob& job)
+{
+    CodexOutcome outcome;
+    try {
+        outcome.result = reader.read(job.file, job.stored ? &*job.stored : nullptr, &outcome.failedFrom);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
 
-// What one pass shares across files and lines: one JSON parser, the line buffer, scratch text and the
-// two statements run for every usage row, so reading a line allocates nothing once warmed up.
-class UsageStore::CodexReading
+// Reads the logs on worker threads, handing the outcomes to the caller's thread in the pass's
+// order. Workers run at most `window` logs ahead of what the caller has taken, so memory holds a
+// few logs' rows, never a whole home's.
+class ParallelReading
 {
 public:
-    explicit CodexReading(UsageStore& store)
-        : store(store)
+    ParallelReading(const std::vector<CodexJob>& jobs, std::size_t workers)
+        : jobs(jobs)
+        , outcomes(jobs.size())
+        , window(2 * workers)
     {
-        eventKey.reserve(256);
+        for (std::size_t index = 0; index < workers; ++index) {
+            threads.emplace_back([this] { work(); });
+        }
     }
-    CodexReading(const CodexReading&) = delete;
-    CodexReading& operator=(const CodexReading&) = delete;
 
-    FileTail tail {codexLineLimit, blockSize, padding};
-    CodexLineHead head;
+    ~ParallelReading()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+    }
 
-    bool parse(std::string_view line, simdjson::dom::object& object);
-    void responseItem(std::string_view head, const simdjson::dom::object* object, FileCursor& state) const;
-    void event(const simdjson::dom::object& object, const simdjson::dom::object& payload, FileCursor& state);
+    ParallelReading(const ParallelReading&) = delete;
+    ParallelReading& operator=(const ParallelReading&) = delete;
+
+    CodexOutcome take(std::size_t index)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return outcomes[index].has_value(); });
+        CodexOutcome outcome = std::move(*outcomes[index]);
+        outcomes[index].reset();
+        taken = index + 1;
+        lock.unlock();
+        changed.notify_all();
+        return outcome;
+    }
 
 private:
-    UsageStore& store;
-    simdjson::dom::parser parser;
-    std::string eventKey;
-    SqliteStatement usageInsert;
-    SqliteStatement threadInsert;
+    const std::vector<CodexJob>& jobs;
+    std::vector<std::optional<CodexOutcome>> outcomes;
+    const std::size_t window;
+    std::size_t next = 0;
+    std::size_t taken = 0;
+    bool stopping = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Last, so the threads are joined before the state they use goes.
+    std::vector<std::jthread> threads;
 
-    void tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when, FileCursor& state);
-    void insertUsage(double when, const TokenUsage& usage, std::optional<double> speed, bool reset,
-                     const FileCursor& state);
-    static void step(SqliteStatement& statement);
+    void work()
+    {
+        CodexLogReader reader(UsageStore::codexLineLimit);
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || next >= jobs.size() || next < taken + window; });
+                if (stopping || next >= jobs.size()) {
+                    return;
+                }
+                index = next++;
+            }
+            CodexOutcome outcome = readLog(reader, jobs[index]);
+            {
+                const std::lock_guard lock(mutex);
+                outcomes[index] = std::move(outcome);
+            }
+            changed.notify_all();
+        }
+    }
 };
 
-// Parses the line where it lies: the tail leaves the padding the parser reads past the end.
-bool UsageStore::CodexReading::parse(std::string_view line, simdjson::dom::object& object)
+// The insert of `rows` rows of `columns` values each, in the order they are bound.
+std::string valuesStatement(std::string_view insert, std::size_t columns, std::size_t rows)
 {
-    return parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS;
+    std::string row = "(?";
+    for (std::size_t column = 1; column < columns; ++column) {
+        row += ",?";
+    }
+    row += ')';
+    std::string sql(insert);
+    sql.reserve(sql.size() + rows * (row.size() + 1));
+    for (std::size_t index = 0; index < rows; ++index) {
+        if (index > 0) {
+            sql += ',';
+        }
+        sql += row;
+    }
+    return sql;
 }
 
-void UsageStore::CodexReading::responseItem(std::string_view head, const simdjson::dom::object* object,
-                                            FileCursor& state) const
+std::size_t workerCount(std::size_t jobs)
 {
-    const std::size_t payloadAt = afterQuotedKey(head, "payload");
-    if (payloadAt == std::string_view::npos) {
-        return;
-    }
-    std::string_view stamp;
-    if (object == nullptr || !textAt(*object, "timestamp", stamp)) {
-        const auto found = field("timestamp", head);
-        if (!found) {
-            return;
-        }
-        stamp = *found;
-    }
-    const auto when = time(stamp);
-    if (!when) {
-        return;
-    }
-    const std::string_view rest = head.substr(payloadAt);
-    simdjson::dom::object payload;
-    const bool hasPayload = object != nullptr && objectAt(*object, "payload", payload);
-    std::string_view itemType;
-    if (!hasPayload || !textAt(payload, "type", itemType)) {
-        itemType = field("type", rest).value_or(std::string_view());
-    }
-
-    if (itemType == "function_call_output" || itemType == "custom_tool_call_output") {
-        // A tool result that arrives before the model's first output moves the segment's start.
-        if (!state.generationEnd) {
-            state.generationStart = when;
-        }
-    } else if (itemType == "function_call" || itemType == "custom_tool_call" || itemType == "reasoning") {
-        state.generationEnd = when;
-    } else if (itemType == "message") {
-        std::string_view role;
-        if (!hasPayload || !textAt(payload, "role", role)) {
-            role = field("role", rest).value_or(std::string_view());
-        }
-        if (role == "assistant") {
-            state.generationEnd = when;
-        }
-    }
+    constexpr std::size_t most = 8;
+    const std::size_t cores = std::max<unsigned>(std::thread::hardware_concurrency(), 1);
+    return std::min({cores, most, jobs});
 }
 
-void UsageStore::CodexReading::event(const simdjson::dom::object& object, const simdjson::dom::object& payload,
-                                     FileCursor& state)
-{
-    std::string_view stamp;
-    if (!textAt(object, "timestamp", stamp)) {
-        return;
-    }
-    const auto when = time(stamp);
-    if (!when) {
-        return;
-    }
-    state.updatedAt = when;
-    std::string_view type;
-    if (!textAt(payload, "type", type)) {
-        return;
-    }
-    if (type == "task_started") {
-        std::string_view turn;
-        state.turn = textAt(payload, "turn_id", turn) ? turn : std::string_view();
-        state.generationStart = when;
-        state.generationEnd.reset();
-        state.running = true;
-        state.turnStartedAt = when;
-    } else if (type == "task_complete" || type == "turn_aborted") {
-        state.running = false;
-        // A turn that measured nothing keeps the speed of an earlier turn as the one to show.
-        if (state.lastSpeed && state.lastSpeedAt && *state.lastSpeedAt >= state.turnStartedAt.value_or(0)) {
-            state.historySpeed = state.lastSpeed;
-            state.historySpeedAt = state.lastSpeedAt;
-        }
-        state.generationStart.reset();
-        state.generationEnd.reset();
-    } else if (type == "token_count") {
-        tokenCount(payload, stamp, *when, state);
-    }
-}
-
-void UsageStore::CodexReading::tokenCount(const simdjson::dom::object& payload, std::string_view stamp, double when,
-                                          FileCursor& state)
-{
-    simdjson::dom::object info;
-    simdjson::dom::element totals;
-    if (!objectAt(payload, "info", info) || info["total_token_usage"].get(totals) != simdjson::SUCCESS
-        || !totals.is_object()) {
-        return;
-    }
-    const TokenUsage total = TokenUsage::fromJson(totals);
-    simdjson::dom::element lastCounts;
-    const TokenUsage last = info["last_token_usage"].get(lastCounts) == simdjson::SUCCESS
-        ? TokenUsage::fromJson(lastCounts)
-        : TokenUsage {};
-
-    // Running totals are turned into this response's usage; when they went back (a new process or a
-    // compacted history), the count's own last usage is taken and the row marked as a reset.
-    TokenUsage usage = last;
-    bool reset = false;
-    if (state.previous) {
-        if (const auto delta = total.delta(*state.previous)) {
-            usage = *delta;
-        } else {
-            reset = true;
-        }
-    }
-    state.previous = total;
-    // A repeated count (some Codex versions write each one twice) adds nothing and keeps the segment open.
-    if (usage.input + usage.output < 1) {
-        return;
-    }
-
-    std::optional<double> speed;
-    if (state.generationStart && state.generationEnd && usage.output > 0) {
-        const double seconds = *state.generationEnd - *state.generationStart;
-        if (seconds >= shortestSegment - segmentSlack) {
-            speed = static_cast<double>(usage.output) / seconds;
-        }
-    }
-
-    eventKey.assign(stamp);
-    eventKey.push_back('|');
-    eventKey.append(state.turn);
-    for (const std::int64_t count : {total.input, total.output, total.cached, total.reasoning}) {
-        eventKey.push_back('|');
-        appendNumber(eventKey, count);
-    }
-    insertUsage(when, usage, speed, reset, state);
-
-    if (speed) {
-        state.lastSpeed = speed;
-        state.lastSpeedAt = when;
-        if (state.running != true) {
-            state.historySpeed = speed;
-            state.historySpeedAt = when;
-        }
-    }
-    state.generationStart = when;
-    state.generationEnd.reset();
-}
-
-// Binds without copying: the texts stay untouched until the statement has been stepped and reset.
-void UsageStore::CodexReading::insertUsage(double when, const TokenUsage& usage, std::optional<double> speed,
-                                           bool reset, const FileCursor& state)
-{
-    if (!usageInsert.prepared()) {
-        usageInsert = store.prepare(usageInsertSql);
-    }
-    if (!threadInsert.prepared()) {
-        threadInsert = store.prepare(threadInsertSql);
-    }
-    usageInsert.bindTextInPlace(1, eventKey);
-    usageInsert.bindReal(2, when);
-    usageInsert.bindTextInPlace(3, state.project);
-    usageInsert.bindTextInPlace(4, state.model);
-    usageInsert.bindInteger(5, usage.input);
-    usageInsert.bindInteger(6, usage.cached);
-    usageInsert.bindInteger(7, usage.output);
-    usageInsert.bindInteger(8, usage.reasoning);
-    if (speed) {
-        usageInsert.bindReal(9, *speed);
-    } else {
-        usageInsert.bindNull(9);
-    }
-    usageInsert.bindInteger(10, reset ? 1 : 0);
-    usageInsert.bindTextInPlace(11, state.session);
-    step(usageInsert);
-
-    // Linked even when the row already existed under another session (a forked or resumed log
-    // repeats its parent's lines), so the row counts for this thread too.
-    threadInsert.bindTextInPlace(1, state.session);
-    threadInsert.bindTextInPlace(2, eventKey);
-    step(threadInsert);
-}
-
-void UsageStore::CodexReading::step(SqliteStatement& statement)
-{
-    if (statement.step() == SqliteStatement::Step::failed) {
-        const StoreError error(statement.errorMessage());
-        statement.reset();
-        throw error;
-    }
-    statement.reset();
-}
+} // namespace
 
 void UsageStore::synchronize()
 {
@@ -347,12 +200,36 @@ void UsageStore::synchronize()
     std::stable_sort(files.begin(), files.end(),
                      [](const auto& left, const auto& right) { return left.native() < right.native(); });
 
-    CodexReading reading(*this);
-    for (const auto& file : files) {
+    std::vector<CodexJob> jobs;
+    for (auto& file : files) {
+        // A cursor from before thread links existed reads the file once more so the links get written.
+        const auto found = cursors.find(file.native());
+        const FileCursor* stored
+            = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
+        // Nothing appended: the common case on every refresh, decided without opening the file or
+        // copying the cursor.
+        if (stored != nullptr && !stored->identity.empty()
+            && FileTail::unchanged(file, {FileTail::Identity::parse(stored->identity), stored->offset})) {
+            continue;
+        }
+        jobs.push_back({std::move(file), stored != nullptr ? std::optional<FileCursor>(*stored) : std::nullopt});
+    }
+
+    // One grown log, the usual refresh, is read here; a first pass over many logs on workers.
+    const std::size_t workers = workerCount(jobs.size());
+    std::optional<ParallelReading> parallel;
+    std::optional<CodexLogReader> reader;
+    if (workers > 1) {
+        parallel.emplace(jobs, workers);
+    } else {
+        reader.emplace(codexLineLimit);
+    }
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        CodexOutcome outcome = parallel ? parallel->take(index) : readLog(*reader, jobs[index]);
         try {
-            ingest(file, reading);
+            store(jobs[index].file, outcome);
         } catch (const std::exception& error) {
-            warnings.push_back(file.filename().string() + "：" + error.what());
+            warnings.push_back(jobs[index].file.filename().string() + "：" + error.what());
         }
     }
     if (files.empty() && warnings.empty()) {
@@ -360,46 +237,23 @@ void UsageStore::synchronize()
     }
 }
 
-void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading)
+void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
 {
     const std::string& path = file.native();
-    // A cursor from before thread links existed reads the file once more so the links get written.
-    const auto found = cursors.find(path);
-    const FileCursor* stored
-        = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
-    // Nothing appended: the common case on every refresh, decided without opening the file or copying
-    // the cursor.
-    if (stored != nullptr && !stored->identity.empty()
-        && FileTail::unchanged(file, {FileTail::Identity::parse(stored->identity), stored->offset})) {
-        return;
-    }
-    FileTail& tail = reading.tail;
-    if (const auto error = tail.open(file)) {
-        throw std::system_error(error);
-    }
-    if (stored != nullptr) {
-        // A cursor from before identities were stored belongs to the file that has the path now.
-        const auto identity = stored->identity.empty() ? tail.identity() : FileTail::Identity::parse(stored->identity);
-        if (!tail.resume({identity, stored->offset})) {
-            stored = nullptr;
+    if (outcome.failure) {
+        if (outcome.failedFrom) {
+            cursors[path] = *outcome.failedFrom;
         }
+        std::rethrow_exception(outcome.failure);
     }
-    if (tail.offset() >= tail.size()) {
-        tail.close();
+    CodexLogReader::Result& result = outcome.result;
+    if (!result.changed) {
         return;
     }
-    FileCursor cursor = stored != nullptr ? *stored : FileCursor();
-    cursor.identity = tail.identity().text();
-
-    const FileCursor starting = cursor;
+    const FileCursor& cursor = result.cursor;
     execute("BEGIN IMMEDIATE");
     try {
-        if (const auto error = tail.read([&](std::string_view line) { consume(line, cursor, reading); })) {
-            throw std::system_error(error);
-        }
-        // An unfinished last line is left out: the offset stays before it until its line feed arrives.
-        cursor.offset = tail.offset();
-        cursor.threadUsageIndexed = true;
+        insertRows(result.rows);
         execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {
             // The WHERE of the upsert keeps an older log of the same session from overwriting a newer row.
@@ -417,125 +271,60 @@ void UsageStore::ingest(const std::filesystem::path& file, CodexReading& reading
         } catch (const std::exception&) {
             // The failure that brought us here is the one to report.
         }
-        cursors[path] = starting;
+        cursors[path] = result.starting;
         throw;
     }
 }
 
-void UsageStore::consume(std::string_view line, FileCursor& state, CodexReading& reading)
+// Rows go in many to a statement: with the summary triggers every statement keeps a journal of
+// the pages it changes, once per statement rather than once per row. Texts are bound without a
+// copy: they stay untouched until the statement has been stepped and reset.
+void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
-    const std::string_view head = reading.head.read(line);
-    simdjson::dom::object object;
-    const bool parsed = line.size() <= fullParseLimit && reading.parse(line, object);
-
-    std::string_view type;
-    if (!parsed || !textAt(object, "type", type)) {
-        const auto found = field("type", head);
-        if (!found) {
-            return;
+    const auto step = [](SqliteStatement& statement) {
+        if (statement.step() == SqliteStatement::Step::failed) {
+            const StoreError error(statement.errorMessage());
+            statement.reset();
+            throw error;
         }
-        type = *found;
-    }
-    if (type == "response_item") {
-        reading.responseItem(head, parsed ? &object : nullptr, state);
-        return;
-    }
-    if (type != "session_meta" && type != "turn_context" && type != "event_msg") {
-        return;
-    }
-    if (!parsed) {
-        // Long lines of the few kinds that matter are parsed whatever their length; a short line that
-        // did not parse would not parse now either.
-        if (type == "event_msg" && !namesCountedEvent(head)) {
-            return;
-        }
-        if (line.size() <= fullParseLimit || !reading.parse(line, object)) {
-            textsFromHead(type, line, state);
-            return;
-        }
-    }
-    simdjson::dom::object payload;
-    if (!objectAt(object, "payload", payload)) {
-        return;
-    }
-
-    std::string_view value;
-    if (type == "session_meta") {
-        if (textAt(payload, "id", value)) {
-            state.session = value;
-        }
-        if (textAt(payload, "cwd", value)) {
-            state.project = value;
-        }
-    } else if (type == "turn_context") {
-        if (textAt(payload, "cwd", value)) {
-            state.project = value;
-        }
-        if (textAt(payload, "model", value)) {
-            state.model = value;
-        }
-        if (textAt(payload, "turn_id", value)) {
-            state.turn = value;
-        }
-    } else {
-        reading.event(object, payload, state);
-    }
-}
-
-// One text the parser refused (ill-formed UTF-8, a lone surrogate escape) must not lose the session
-// or the turn of the whole line: their members are taken from the head of the line instead, with what
-// is not valid text replaced.
-void UsageStore::textsFromHead(std::string_view type, std::string_view line, FileCursor& state)
-{
-    const std::string_view head = line.substr(0, CodexLineHead::size);
-    const auto text = [head](std::string_view key) -> std::optional<std::string> {
-        const std::size_t valueAt = afterQuotedKey(head, key);
-        if (valueAt == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::size_t open = head.find_first_not_of(' ', valueAt);
-        return open == std::string_view::npos ? std::nullopt : CodexLineHead::jsonText(head.substr(open));
+        statement.reset();
     };
-    if (type == "session_meta") {
-        if (auto id = text("id")) {
-            state.session = std::move(*id);
+    SqliteStatement usageInsert;
+    SqliteStatement threadInsert;
+    std::size_t prepared = 0;
+    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
+        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
+        if (count != prepared) {
+            usageInsert = prepare(valuesStatement(usageInsertSql, usageColumns, count));
+            threadInsert = prepare(valuesStatement(threadInsertSql, 2, count));
+            prepared = count;
         }
-        if (auto cwd = text("cwd")) {
-            state.project = std::move(*cwd);
+        for (std::size_t index = 0; index < count; ++index) {
+            const CodexUsageRow& row = rows[first + index];
+            const int at = static_cast<int>(index * usageColumns);
+            usageInsert.bindTextInPlace(at + 1, row.eventKey);
+            usageInsert.bindReal(at + 2, row.when);
+            usageInsert.bindTextInPlace(at + 3, row.project);
+            usageInsert.bindTextInPlace(at + 4, row.model);
+            usageInsert.bindInteger(at + 5, row.usage.input);
+            usageInsert.bindInteger(at + 6, row.usage.cached);
+            usageInsert.bindInteger(at + 7, row.usage.output);
+            usageInsert.bindInteger(at + 8, row.usage.reasoning);
+            if (row.speed) {
+                usageInsert.bindReal(at + 9, *row.speed);
+            } else {
+                usageInsert.bindNull(at + 9);
+            }
+            usageInsert.bindInteger(at + 10, row.reset ? 1 : 0);
+            usageInsert.bindTextInPlace(at + 11, row.session);
+            // Linked even when the row already existed under another session (a forked or resumed
+            // log repeats its parent's lines), so the row counts for this thread too.
+            threadInsert.bindTextInPlace(static_cast<int>(2 * index + 1), row.session);
+            threadInsert.bindTextInPlace(static_cast<int>(2 * index + 2), row.eventKey);
         }
-    } else if (type == "turn_context") {
-        if (auto cwd = text("cwd")) {
-            state.project = std::move(*cwd);
-        }
-        if (auto model = text("model")) {
-            state.model = std::move(*model);
-        }
-        if (auto turn = text("turn_id")) {
-            state.turn = std::move(*turn);
-        }
+        step(usageInsert);
+        step(threadInsert);
     }
-}
-
-std::optional<double> UsageStore::time(std::string_view text)
-{
-    return InternetDateTime::seconds(text);
-}
-
-std::optional<std::string_view> UsageStore::field(std::string_view key, std::string_view text)
-{
-    const std::size_t valueAt = afterQuotedKey(text, key);
-    if (valueAt == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t open = text.find('"', valueAt);
-    if (open == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t close = text.find('"', open + 1);
-    if (close == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return text.substr(open + 1, close - open - 1);
 }
 
 } // namespace orvane

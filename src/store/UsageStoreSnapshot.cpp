@@ -1,5 +1,6 @@
 #include "base/WallClock.h"
 #include "store/UsageStore.h"
+#include "store/UsageSummary.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
@@ -93,10 +94,10 @@ void applySessionRow(const SessionRow& row, const std::optional<ViewedContext>& 
 class SnapshotQueries
 {
 public:
-    SnapshotQueries(UsageStore& store, SnapshotCache* cache, const std::optional<std::string>& chosenProject,
+    SnapshotQueries(UsageStore& store, const std::optional<std::string>& chosenProject,
                     const std::optional<ViewedContext>& viewed, AgentSource source)
         : store(store)
-        , cache(cache)
+        , summarized(UsageSummary::present(store))
         , chosenProject(chosenProject)
         , viewed(viewed)
         , source(source)
@@ -134,9 +135,9 @@ public:
 
 private:
     UsageStore& store;
-    // Only a read-only store keeps figures between snapshots: its own writes would not show in the
-    // data version.
-    SnapshotCache* cache;
+    // Whether the whole-cache figures are kept in the summary tables; a cache that only older builds
+    // have written is counted row by row.
+    const bool summarized;
     const std::optional<std::string>& chosenProject;
     const std::optional<ViewedContext>& viewed;
     const AgentSource source;
@@ -155,29 +156,17 @@ private:
 
     void loadProjects()
     {
-        if (cache) {
-            if (const auto found = cache->projects.find(source); found != cache->projects.end()) {
-                snapshot.projects = found->second;
-            } else {
-                queryProjects();
-                cache->projects[source] = snapshot.projects;
-            }
+        if (summarized) {
+            snapshot.projects = UsageSummary::projects(store, source);
         } else {
-            queryProjects();
+            store.rows("SELECT project, MAX(ts) AS latest FROM usage WHERE " + filter.onUsage
+                           + " GROUP BY project ORDER BY latest DESC",
+                       {filter.pattern},
+                       [&](const SqliteStatement& statement) { snapshot.projects.push_back(statement.text(0)); });
         }
-        if (source == AgentSource::antigravity) {
-            snapshot.projectLabels = store.antigravityProjectLabels();
-        }
-    }
-
-    void queryProjects()
-    {
-        store.rows("SELECT project, MAX(ts) AS latest FROM usage WHERE " + filter.onUsage
-                       + " GROUP BY project ORDER BY latest DESC",
-                   {filter.pattern},
-                   [&](const SqliteStatement& statement) { snapshot.projects.push_back(statement.text(0)); });
         if (source == AgentSource::antigravity) {
             std::erase(snapshot.projects, std::string());
+            snapshot.projectLabels = store.antigravityProjectLabels();
         }
     }
 
@@ -215,7 +204,9 @@ private:
             scope = "(session=? OR event_key IN (SELECT event_key FROM thread_usage WHERE session=?))";
             parameters.insert(parameters.end(), {snapshot.threadID, snapshot.threadID});
         } else if (!snapshot.project.empty() && !projectThreads.empty()) {
-            scope = "session IN (" + placeholders(projectThreads.size()) + ")";
+            // The unary plus keeps SQLite from walking every row of those threads' whole history
+            // through usage_session: the day's rows in usage_day are far fewer.
+            scope = "+session IN (" + placeholders(projectThreads.size()) + ")";
             const auto sessions = threadSessions();
             parameters.insert(parameters.end(), sessions.begin(), sessions.end());
         } else if (!snapshot.project.empty()) {
@@ -272,6 +263,8 @@ private:
             store.rows("SELECT COALESCE(SUM(input+output),0) FROM usage WHERE session IN ("
                            + placeholders(projectThreads.size()) + ")",
                        threadSessions(), read);
+        } else if (summarized) {
+            snapshot.projectTokens = UsageSummary::projectTokens(store, source, snapshot.project);
         } else {
             store.rows("SELECT COALESCE(SUM(input+output),0) FROM usage WHERE project=? AND " + filter.onUsage,
                        {snapshot.project, filter.pattern}, read);
@@ -321,21 +314,16 @@ private:
 
     void loadCounts()
     {
-        if (!cache || !cache->counts) {
-            SnapshotCache::Counts counts;
-            store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](const SqliteStatement& statement) {
-                counts.events = statement.integer(0);
-                counts.resets = statement.integer(1);
-            });
-            if (!cache) {
-                snapshot.events = counts.events;
-                snapshot.resets = counts.resets;
-                return;
-            }
-            cache->counts = counts;
+        if (summarized) {
+            const auto totals = UsageSummary::totals(store);
+            snapshot.events = totals.events;
+            snapshot.resets = totals.resets;
+            return;
         }
-        snapshot.events = cache->counts->events;
-        snapshot.resets = cache->counts->resets;
+        store.rows("SELECT COUNT(*),COALESCE(SUM(reset),0) FROM usage", {}, [&](const SqliteStatement& statement) {
+            snapshot.events = statement.integer(0);
+            snapshot.resets = statement.integer(1);
+        });
     }
 };
 
@@ -347,10 +335,9 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
                                    std::optional<double> peakDate)
 {
     if (!readOnly) {
-        SnapshotQueries queries(*this, nullptr, project, viewed, source);
+        SnapshotQueries queries(*this, project, viewed, source);
         return queries.run(now.value_or(currentTime()), calendar, peakDate);
     }
-    SnapshotQueries queries(*this, &snapshotCache, project, viewed, source);
     // One read transaction, so that the figures agree while the writable store commits elsewhere.
     execute("BEGIN DEFERRED");
     const auto endRead = [this] {
@@ -361,9 +348,7 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
         }
     };
     try {
-        // Reading the data version starts the read, so it names exactly the state the queries see.
-        rows("PRAGMA data_version", {},
-             [this](const SqliteStatement& statement) { snapshotCache.renew(statement.integer(0)); });
+        SnapshotQueries queries(*this, project, viewed, source);
         auto result = queries.run(now.value_or(currentTime()), calendar, peakDate);
         endRead();
         return result;

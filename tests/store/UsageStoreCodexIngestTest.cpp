@@ -1,5 +1,6 @@
 #include "store/FileCursor.h"
 #include "store/UsageStore.h"
+#include "support/CodexLogLines.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,59 +17,14 @@ namespace {
 
 using testing::TemporaryFolder;
 
-// 2025-01-31T08:00:00Z, the base of the time stamps written by at().
-constexpr double base = 1738310400;
-
-std::string at(double seconds)
-{
-    char text[40];
-    const int minutes = static_cast<int>(seconds / 60);
-    std::snprintf(text, sizeof text, "2025-01-31T08:%02d:%06.3fZ", minutes, seconds - minutes * 60);
-    return text;
-}
-
-std::string counts(const TokenUsage& usage)
-{
-    return R"({"input_tokens":)" + std::to_string(usage.input) + R"(,"cached_input_tokens":)"
-        + std::to_string(usage.cached) + R"(,"output_tokens":)" + std::to_string(usage.output)
-        + R"(,"reasoning_output_tokens":)" + std::to_string(usage.reasoning) + "}";
-}
-
-std::string sessionMeta(const std::string& id, const std::string& cwd = "/work/app")
-{
-    return R"({"timestamp":")" + at(0) + R"(","type":"session_meta","payload":{"id":")" + id + R"(","cwd":")" + cwd
-        + R"("}})" + "\n";
-}
-
-std::string turnContext(const std::string& turn, const std::string& model = "gpt-5")
-{
-    return R"({"timestamp":")" + at(0) + R"(","type":"turn_context","payload":{"turn_id":")" + turn
-        + R"(","cwd":"/work/app","model":")" + model + R"("}})" + "\n";
-}
-
-std::string event(double seconds, const std::string& type, const std::string& rest = "")
-{
-    return R"({"timestamp":")" + at(seconds) + R"(","type":"event_msg","payload":{"type":")" + type + "\"" + rest
-        + "}}\n";
-}
-
-std::string started(double seconds, const std::string& turn)
-{
-    return event(seconds, "task_started", R"(,"turn_id":")" + turn + "\"");
-}
-
-std::string tokenCount(double seconds, const TokenUsage& total, const TokenUsage& last, const std::string& tail = "")
-{
-    return event(seconds, "token_count",
-                 R"(,"info":{"total_token_usage":)" + counts(total) + R"(,"last_token_usage":)" + counts(last) + "}"
-                     + tail);
-}
-
-std::string item(double seconds, const std::string& type, const std::string& rest = "")
-{
-    return R"({"timestamp":")" + at(seconds) + R"(","type":"response_item","payload":{"type":")" + type + "\"" + rest
-        + "}}\n";
-}
+using testing::at;
+using testing::base;
+using testing::event;
+using testing::item;
+using testing::sessionMeta;
+using testing::started;
+using testing::tokenCount;
+using testing::turnContext;
 
 struct Row
 {
@@ -337,6 +293,30 @@ TEST_F(CodexIngestTest, AnOlderLogOfTheSameSessionDoesNotOverwriteItsRow)
     store->synchronize();
     EXPECT_EQ(real(*store, "SELECT updated FROM sessions WHERE id='s'"), base + 50);
     EXPECT_EQ(real(*store, "SELECT running FROM sessions WHERE id='s'"), 1);
+}
+
+// Many logs are read on several threads, yet stored one by one in the order of their paths: of
+// logs of one session with the same last activity, the last one's folder stays.
+TEST_F(CodexIngestTest, ManyLogsAreStoredInTheOrderOfTheirPaths)
+{
+    constexpr int logs = 40;
+    for (int index = 0; index < logs; ++index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "rollout-%02d.jsonl", index);
+        log(name,
+            sessionMeta("shared", "/work/app-" + std::to_string(index)) + started(1, "t")
+                + tokenCount(2, {100 + index, 0, 10, 0}, {100 + index, 0, 10, 0}));
+    }
+    const auto rows = synchronized();
+    EXPECT_TRUE(store->warnings.empty());
+    EXPECT_EQ(store->fileCount, std::size_t(logs));
+    EXPECT_EQ(rows.size(), std::size_t(logs));
+    EXPECT_EQ(count(*store, "SELECT count(*) FROM files"), logs);
+    EXPECT_EQ(count(*store, "SELECT count(*) FROM thread_usage WHERE session='shared'"), logs);
+    std::string project;
+    store->rows("SELECT project FROM sessions WHERE id='shared'", {},
+                [&](const SqliteStatement& statement) { project = statement.text(0); });
+    EXPECT_EQ(project, "/work/app-" + std::to_string(logs - 1));
 }
 
 TEST_F(CodexIngestTest, AnUnfinishedLastLineWaitsForItsLineFeed)

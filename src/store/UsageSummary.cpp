@@ -1,0 +1,127 @@
+#include "store/UsageSummary.h"
+
+#include "base/SqliteStatement.h"
+#include "store/UsageStore.h"
+#include "text/StoreError.h"
+
+namespace orvane {
+namespace {
+
+// The source of a usage row from its session key `key`, in plain SQL: the triggers run in every
+// build that writes the cache, so they may call no function of ours. LIKE and lower() both fold
+// ASCII letters only, so this agrees with the source filter's patterns.
+std::string sourceOf(const std::string& key)
+{
+    const std::string rest = "substr(" + key + ",10)";
+    return "(CASE WHEN " + key + " LIKE 'external/%' THEN (CASE WHEN instr(" + rest + ",'/')>1 THEN lower(substr(" + key
+        + ",10,instr(" + rest + ",'/')-1)) ELSE '/' END) ELSE '' END)";
+}
+
+std::string added(const std::string& row)
+{
+    return "UPDATE usage_totals SET events=events+1,resets=resets+" + row + ".reset WHERE id=1;"
+        + "INSERT INTO usage_projects VALUES(" + sourceOf(row + ".session") + "," + row + ".project,1," + row
+        + ".input+" + row + ".output," + row + ".ts) ON CONFLICT(source,project) DO UPDATE SET rows=rows+1,"
+        + "tokens=tokens+excluded.tokens,latest=MAX(latest,excluded.latest);";
+}
+
+// When the row held its project's latest time, the latest is looked up again: one step back along
+// usage_project in the common case.
+std::string removed(const std::string& row)
+{
+    const std::string group = "source=" + sourceOf(row + ".session") + " AND project=" + row + ".project";
+    return "UPDATE usage_totals SET events=events-1,resets=resets-" + row + ".reset WHERE id=1;"
+        + "UPDATE usage_projects SET rows=rows-1,tokens=tokens-(" + row + ".input+" + row + ".output),"
+        + "latest=CASE WHEN " + row + ".ts<latest THEN latest ELSE COALESCE((SELECT ts FROM usage WHERE project=" + row
+        + ".project AND " + sourceOf("session") + "=" + sourceOf(row + ".session")
+        + " ORDER BY ts DESC LIMIT 1),latest) END WHERE " + group + ";" + "DELETE FROM usage_projects WHERE " + group
+        + " AND rows<=0;";
+}
+
+std::vector<std::string> schema()
+{
+    const std::string sameGroup = "old.session=new.session AND old.project=new.project AND old.ts=new.ts";
+    return {
+        "CREATE TABLE IF NOT EXISTS usage_totals(id INTEGER PRIMARY KEY CHECK(id=1),events INTEGER NOT NULL,"
+        "resets INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS usage_projects(source TEXT NOT NULL,project TEXT NOT NULL,rows INTEGER NOT NULL,"
+        "tokens INTEGER NOT NULL,latest REAL NOT NULL,PRIMARY KEY(source,project)) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_insert AFTER INSERT ON usage BEGIN " + added("new") + " END",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_delete AFTER DELETE ON usage BEGIN " + removed("old") + " END",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_tokens AFTER UPDATE OF input,output,reset ON usage WHEN "
+            + sameGroup + " BEGIN UPDATE usage_totals SET resets=resets-old.reset+new.reset WHERE id=1;"
+            + "UPDATE usage_projects SET tokens=tokens-(old.input+old.output)+(new.input+new.output) WHERE source="
+            + sourceOf("new.session") + " AND project=new.project; END",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_move AFTER UPDATE OF ts,project,session,input,output,reset ON "
+        "usage WHEN NOT ("
+            + sameGroup + ") BEGIN " + removed("old") + added("new") + " END",
+    };
+}
+
+} // namespace
+
+void UsageSummary::create(UsageStore& store)
+{
+    store.execute("BEGIN IMMEDIATE");
+    try {
+        for (const auto& sql : schema()) {
+            store.execute(sql);
+        }
+        bool filled = false;
+        store.rows("SELECT 1 FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement&) { filled = true; });
+        if (!filled) {
+            store.execute("INSERT INTO usage_totals SELECT 1,COUNT(*),COALESCE(SUM(reset),0) FROM usage");
+            store.execute("INSERT INTO usage_projects SELECT " + sourceOf("session")
+                          + " AS source,project,COUNT(*),SUM(input+output),MAX(ts) FROM usage GROUP BY 1,2");
+        }
+        store.execute("COMMIT");
+    } catch (...) {
+        try {
+            store.execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
+
+bool UsageSummary::present(UsageStore& store)
+{
+    bool found = false;
+    store.rows("SELECT 1 FROM sqlite_master WHERE type='table' AND name='usage_totals'", {},
+               [&](const SqliteStatement&) { found = true; });
+    return found;
+}
+
+UsageSummary::Totals UsageSummary::totals(UsageStore& store)
+{
+    Totals totals;
+    store.rows("SELECT events,resets FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement& statement) {
+        totals.events = statement.integer(0);
+        totals.resets = statement.integer(1);
+    });
+    return totals;
+}
+
+std::vector<std::string> UsageSummary::projects(UsageStore& store, AgentSource source)
+{
+    std::vector<std::string> projects;
+    store.rows("SELECT project FROM usage_projects WHERE source=? ORDER BY latest DESC", {sourceKey(source)},
+               [&](const SqliteStatement& statement) { projects.push_back(statement.text(0)); });
+    return projects;
+}
+
+std::int64_t UsageSummary::projectTokens(UsageStore& store, AgentSource source, const std::string& project)
+{
+    std::int64_t tokens = 0;
+    store.rows("SELECT tokens FROM usage_projects WHERE source=? AND project=?", {sourceKey(source), project},
+               [&](const SqliteStatement& statement) { tokens = statement.integer(0); });
+    return tokens;
+}
+
+std::string UsageSummary::sourceKey(AgentSource source)
+{
+    return source == AgentSource::codex ? std::string() : std::string(AgentSources::rawValue(source));
+}
+
+} // namespace orvane
