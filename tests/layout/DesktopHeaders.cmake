@@ -5,7 +5,7 @@
 set(allowed
     "^src/platform/x11/" "^src/platform/atspi/" "^src/platform/qt/" "^src/panel/qt/" "^src/app/qt/"
     "^tests/platform/x11/" "^tests/platform/atspi/" "^tests/platform/qt/" "^tests/panel/qt/" "^tests/app/qt/"
-    "^bench/panel/qt/" "^bench/app/qt/"
+    "^bench/platform/x11/" "^bench/panel/qt/" "^bench/app/qt/"
     # The tests' desktop helpers: new ones go in tests/support/desktop/.
     "^tests/support/desktop/" "^tests/support/AccessibilityProbe\\.cpp$" "^tests/support/WidgetTestMain\\.cpp$"
     "^tests/support/XSettingsOwner\\.(h|cpp)$" "^tests/support/XvfbServer\\.(h|cpp)$")

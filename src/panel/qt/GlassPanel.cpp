@@ -1,0 +1,227 @@
+#include "panel/qt/GlassPanel.h"
+
+#include "panel/OrvaneLayout.h"
+#include "platform/DesktopCompositor.h"
+#include "platform/WindowOrdering.h"
+#include "platform/qt/QtScreens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWindow>
+
+namespace orvane {
+
+GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
+                  | Qt::NoDropShadowWindowHint)
+    , ordering(ordering)
+    , compositor(compositor)
+    , composited(compositor != nullptr && compositor->running())
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    // Without a compositor an ARGB window shows black where it is transparent.
+    setAttribute(Qt::WA_TranslucentBackground, composited);
+    setWindowTitle(QStringLiteral("orvane"));
+    resize(static_cast<int>(OrvaneLayout::panelWidth), 340);
+}
+
+PanelDragTarget GlassPanel::dragTarget()
+{
+    return {[this] { return frame(); }, [this](const ScreenRect& moved) { applyManagedFrame(moved); },
+            [this] {
+                if (onDragStart) {
+                    onDragStart();
+                }
+            },
+            [this] {
+                if (onDragEnd) {
+                    onDragEnd();
+                }
+            }};
+}
+
+void GlassPanel::restoreManagedFrame()
+{
+    if (applying || !managed || frame() == *managed) {
+        return;
+    }
+    applying = true;
+    setGeometryDirectly(*managed);
+    managed = frame();
+    applying = false;
+}
+
+void GlassPanel::setContentView(QWidget* view)
+{
+    content = view;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+}
+
+void GlassPanel::setFrame(const ScreenRect& newFrame)
+{
+    if (frameChangeAllowed()) {
+        setGeometryDirectly(newFrame);
+    }
+}
+
+void GlassPanel::setFrameOrigin(ScreenPoint origin)
+{
+    if (frameChangeAllowed()) {
+        const ScreenRect current = frame();
+        setGeometryDirectly({origin.x, origin.y, current.width, current.height});
+    }
+}
+
+void GlassPanel::setFrameTopLeftPoint(ScreenPoint topLeft)
+{
+    if (frameChangeAllowed()) {
+        const ScreenRect current = frame();
+        setGeometryDirectly({topLeft.x, topLeft.y - current.height, current.width, current.height});
+    }
+}
+
+void GlassPanel::setContentSize(ScreenSize size)
+{
+    if (frameChangeAllowed()) {
+        // The top edge stays, as a window's does when its content is resized.
+        const ScreenRect current = frame();
+        setGeometryDirectly({current.x, current.maxY() - size.height, size.width, size.height});
+    }
+}
+
+ScreenRect GlassPanel::frame() const
+{
+    return QtScreens::toScreen(geometry());
+}
+
+void GlassPanel::applyManagedFrame(const ScreenRect& newFrame)
+{
+    applying = true;
+    setGeometryDirectly(newFrame);
+    managed = frame();
+    applying = false;
+}
+
+void GlassPanel::setAlphaValue(double value)
+{
+    alpha = value;
+    setWindowOpacity(value);
+}
+
+bool GlassPanel::isOnScreen() const
+{
+    return isVisible();
+}
+
+void GlassPanel::orderAbove(std::uint32_t host)
+{
+    if (!isVisible()) {
+        show();
+    }
+    if (ordering != nullptr) {
+        ordering->placeAbove(winId(), host);
+    }
+}
+
+void GlassPanel::orderFrontRegardless()
+{
+    if (!isVisible()) {
+        show();
+    }
+    if (ordering != nullptr) {
+        ordering->bringToFront(winId());
+    } else {
+        raise();
+    }
+}
+
+void GlassPanel::orderOut()
+{
+    hide();
+}
+
+void GlassPanel::setIgnoresMouseEvents(bool ignores)
+{
+    ignoresMouse = ignores;
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    // The window's input region goes too, so clicks reach the windows below it.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowTransparentForInput, ignores);
+    }
+}
+
+double GlassPanel::backingScaleFactor() const
+{
+    return devicePixelRatioF();
+}
+
+std::optional<double> GlassPanel::fittingContentHeight()
+{
+    if (content == nullptr) {
+        return std::nullopt;
+    }
+    const int width = static_cast<int>(OrvaneLayout::panelWidth);
+    if (content->hasHeightForWidth()) {
+        return content->heightForWidth(width);
+    }
+    return content->sizeHint().height();
+}
+
+void GlassPanel::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    restoreManagedFrame();
+}
+
+void GlassPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (content != nullptr) {
+        content->setGeometry(rect());
+    }
+    updateMask();
+    restoreManagedFrame();
+}
+
+void GlassPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (composited) {
+        compositor->requestBlurBehind(winId());
+    }
+    // Override-redirect windows keep the input region they were mapped with.
+    setIgnoresMouseEvents(ignoresMouse);
+}
+
+void GlassPanel::paintEvent(QPaintEvent*)
+{
+    // The content paints the panel; a translucent window starts clear, an opaque one needs a ground
+    // under the rounded mask.
+    if (!composited) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+}
+
+void GlassPanel::setGeometryDirectly(const ScreenRect& newFrame)
+{
+    setGeometry(QtScreens::fromScreen(newFrame));
+}
+
+void GlassPanel::updateMask()
+{
+    if (composited) {
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), OrvaneLayout::cornerRadius, OrvaneLayout::cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+} // namespace orvane

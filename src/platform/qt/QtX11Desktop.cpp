@@ -1,0 +1,102 @@
+#include "platform/qt/QtX11Desktop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace orvane {
+namespace {
+
+double uptime()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+bool opensForeground(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget != nullptr && widget->isWindow()
+        && (widget->windowType() == Qt::Popup || qobject_cast<const QDialog*>(widget) != nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<QtX11Desktop> QtX11Desktop::open(const Workspace& processes)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto connection = X11Connection::open();
+    if (!connection) {
+        return nullptr;
+    }
+    return std::unique_ptr<QtX11Desktop>(new QtX11Desktop(std::move(connection), processes));
+}
+
+QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Workspace& processes)
+    : connection(std::move(connection))
+    , list(*this->connection)
+    , x11Workspace(*this->connection, processes, uptime)
+    , x11Ordering(*this->connection)
+    , x11Compositor(*this->connection)
+    , readable(this->connection->fileDescriptor(), QSocketNotifier::Read)
+{
+    connect(&readable, &QSocketNotifier::activated, this, [this] { this->connection->dispatch(); });
+    // Replies read while waiting leave their events in xcb's queue, where the descriptor no longer
+    // tells of them.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { this->connection->dispatch(); });
+    }
+    x11Workspace.setOwnForeground(&QtX11Desktop::ownForegroundOpen);
+    qApp->installEventFilter(this);
+    followScreens();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followScreens(); });
+}
+
+QtX11Desktop::~QtX11Desktop()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool QtX11Desktop::ownForegroundOpen()
+{
+    if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) {
+        return true;
+    }
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* window) { return window->isVisible() && opensForeground(window); });
+}
+
+bool QtX11Desktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && opensForeground(watched)) {
+        // After the event: a popup that hides is still the active popup while it is told.
+        QTimer::singleShot(0, this, [this] { x11Workspace.ownForegroundChanged(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtX11Desktop::followScreens()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) {
+        return;
+    }
+    const double scale = primary->devicePixelRatio();
+    const QRect geometry = primary->geometry();
+    // Qt's points times its device pixel ratio are X pixels.
+    connection->setCoordinates(scale, (geometry.y() + geometry.height()) * scale);
+}
+
+} // namespace orvane

@@ -1,0 +1,148 @@
+#include "platform/x11/X11WindowList.h"
+
+#include "support/desktop/DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvane {
+namespace {
+
+using testing::DesktopSession;
+
+std::optional<WindowInfo> named(const std::vector<WindowInfo>& windows, const std::string& title)
+{
+    const auto found
+        = std::find_if(windows.begin(), windows.end(), [&](const WindowInfo& window) { return window.name == title; });
+    return found == windows.end() ? std::nullopt : std::optional(*found);
+}
+
+// Two xterms on a desktop with openbox and a dock; our own connection lists them.
+class X11WindowListTest : public ::testing::Test
+{
+protected:
+    X11WindowListTest()
+        : session(DesktopSession::Options {.tray = true})
+        , connection(X11Connection::open(session.display()))
+        , list(*connection)
+    {
+    }
+
+    pid_t xterm(const std::string& title, const std::string& geometry)
+    {
+        const pid_t child = session.start({"xterm", "-T", title, "-geometry", geometry});
+        EXPECT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), title).has_value(); }))
+            << title << " never appeared";
+        return child;
+    }
+
+    std::string windowID(const std::string& title)
+    {
+        return std::to_string(named(list.windows(false), title).value().number);
+    }
+
+    DesktopSession session;
+    std::unique_ptr<X11Connection> connection;
+    X11WindowList list;
+};
+
+TEST_F(X11WindowListTest, ListsClientsFrontToBackWithTheirFramesAndOwners)
+{
+    const pid_t first = xterm("Claude Code — build", "80x24+100+120");
+    const pid_t second = xterm("notes", "60x20+700+300");
+
+    const auto windows = list.windows(true);
+    ASSERT_EQ(windows.size(), 2u) << "the tray's dock window is not listed";
+    EXPECT_EQ(windows[0].name, "notes");
+    EXPECT_EQ(windows[1].name, "Claude Code — build");
+    EXPECT_EQ(windows[0].ownerProcessID, second);
+    EXPECT_EQ(windows[1].ownerProcessID, first);
+    EXPECT_EQ(windows[1].layer, 0);
+
+    // The bounds are the window manager's frame around the client, y flipped against the 800 pixel
+    // screen.
+    const auto frame = connection->topLevel(windows[1].number).value();
+    ASSERT_NE(frame, windows[1].number) << "openbox reparents its clients into frames";
+    const auto described = session.run({"xwininfo", "-id", std::to_string(frame)}).output;
+    const auto value
+        = [&](const std::string& label) { return std::atof(described.c_str() + described.find(label) + label.size()); };
+    const double height = value("Height:");
+    EXPECT_EQ(windows[1].bounds,
+              (ScreenRect {value("Absolute upper-left X:"), 800 - (value("Absolute upper-left Y:") + height),
+                           value("Width:"), height}))
+        << described;
+    EXPECT_EQ(list.window(windows[1].number), windows[1]);
+
+    session.run({"xdotool", "windowactivate", "--sync", windowID("Claude Code — build")});
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return list.windows(true).front().name == "Claude Code — build"; }));
+}
+
+TEST_F(X11WindowListTest, HiddenAndOtherDesktopWindowsAreListedOffScreen)
+{
+    xterm("minimised", "40x10+50+50");
+    xterm("elsewhere", "40x10+400+50");
+    xterm("kept above", "40x10+800+50");
+
+    session.run({"xdotool", "windowminimize", "--sync", windowID("minimised")});
+    session.run({"xdotool", "set_desktop_for_window", windowID("elsewhere"), "1"});
+    auto& ewmh = connection->ewmh();
+    xcb_ewmh_request_change_wm_state(&ewmh, 0, std::stoul(windowID("kept above")), XCB_EWMH_WM_STATE_ADD,
+                                     ewmh._NET_WM_STATE_ABOVE, 0, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    connection->flush();
+
+    ASSERT_TRUE(DesktopSession::waitFor([&] {
+        const auto all = list.windows(false);
+        return all.size() == 3 && !named(all, "minimised")->onScreen.value()
+            && !named(all, "elsewhere")->onScreen.value() && named(all, "kept above")->layer > 0;
+    }));
+    const auto onScreen = list.windows(true);
+    ASSERT_EQ(onScreen.size(), 1u);
+    EXPECT_EQ(onScreen.front().name, "kept above");
+    EXPECT_EQ(onScreen.front().layer, X11WindowList::aboveLayer);
+    EXPECT_EQ(list.window(std::stoul(windowID("minimised")))->onScreen, false);
+    EXPECT_EQ(list.window(0x7fffff), std::nullopt) << "no such window";
+}
+
+// Between reads the list keeps what it read and asks again only for the windows that changed.
+TEST_F(X11WindowListTest, ChangesBetweenReadsShowAtTheNextRead)
+{
+    xterm("first", "40x10+50+50");
+    xterm("second", "40x10+400+50");
+    const auto before = list.windows(true);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(list.windows(true), before) << "nothing changed";
+
+    session.run({"xdotool", "set_window", "--name", "renamed", windowID("first")});
+    session.run({"xdotool", "windowmove", "--sync", windowID("second"), "600", "300"});
+    ASSERT_TRUE(DesktopSession::waitFor([&] {
+        return named(list.windows(true), "renamed").has_value()
+            && named(list.windows(true), "second")->bounds->x == 600;
+    })) << "the title and the move both reach the list";
+    EXPECT_EQ(named(list.windows(true), "renamed")->bounds, named(before, "first")->bounds);
+}
+
+// A window without _NET_WM_PID (many old X programs) is still owned by the client that made it.
+TEST_F(X11WindowListTest, OwnerFallsBackToTheXResourceClient)
+{
+    xcb_connection_t* xcb = connection->connection();
+    const xcb_window_t window = xcb_generate_id(xcb);
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, connection->root(), 10, 10, 500, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::string title = "plain window";
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_map_window(xcb, window);
+    connection->flush();
+
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), title).has_value(); }));
+    const auto entry = named(list.windows(true), title).value();
+    EXPECT_EQ(entry.ownerProcessID, getpid());
+    EXPECT_EQ(entry.name, title) << "WM_NAME stands in for a missing _NET_WM_NAME";
+}
+
+} // namespace
+} // namespace orvane
