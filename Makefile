@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 ARGS ?=
+# Empty: the prefix the build was configured with (~/.local unless -DCMAKE_INSTALL_PREFIX said otherwise).
+PREFIX ?=
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test bench install clean
 
 setup:
 	bash scripts/setup.sh
@@ -18,6 +20,9 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 bench: build
 	./$(BUILD_DIR)/bench/orvane_bench

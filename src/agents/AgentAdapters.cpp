@@ -85,7 +85,7 @@ void AgentAdapters::commit()
     pendingFiles.clear();
 }
 
-bool AgentAdapters::isRead(const std::string& path, const std::string& signature) const
+bool AgentAdapters::isRead(const std::string& path, std::string_view signature) const
 {
     if (const auto found = pendingFiles.find(path); found != pendingFiles.end()) {
         return found->second == signature;

@@ -3,6 +3,7 @@
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
 #include "agents/OpenCodeBusySince.h"
+#include "base/DirectoryWalk.h"
 #include "base/SimdjsonForward.h"
 
 #include <cstdint>
@@ -88,12 +89,12 @@ private:
     std::vector<std::filesystem::path> roots() const;
 
     // Whether the file was read with this signature, committed or earlier in this pass.
-    bool isRead(const std::string& path, const std::string& signature) const;
+    bool isRead(const std::string& path, std::string_view signature) const;
     void markRead(std::string path, std::string signature);
 
     struct ItemRead;
     void readRoot(const std::filesystem::path& root, AgentBatch& batch);
-    void examine(const std::filesystem::path& item, std::vector<ItemRead>& reads) const;
+    void examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const;
     void readDocument(ItemRead& read);
     // False when the document is no JSON at all.
     bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);

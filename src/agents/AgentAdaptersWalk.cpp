@@ -1,5 +1,6 @@
 #include "agents/AgentAdapters.h"
 #include "base/BoundedFile.h"
+#include "base/DirectoryWalk.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
 
@@ -7,18 +8,32 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <thread>
 
 namespace orvane {
 namespace {
 
 // Changes whenever the file's number, size or modification time does, so a file replaced by
-// another of the same size and time is still read again. Never stored.
-std::string signature(const struct stat& info)
+// another of the same size and time is still read again. Never stored. Written into the caller's
+// buffer: an unchanged file costs no allocation.
+std::string_view signature(const struct stat& info, std::array<char, 96>& buffer)
 {
-    return std::to_string(info.st_ino) + "/" + std::to_string(info.st_size) + "/" + std::to_string(info.st_mtim.tv_sec)
-        + "." + std::to_string(info.st_mtim.tv_nsec);
+    char* at = buffer.data();
+    // Room for the separator after each number: four numbers never come near the buffer's size.
+    char* const end = buffer.data() + buffer.size() - 1;
+    const auto put = [&](auto value, char separator) {
+        at = std::to_chars(at, end, value).ptr;
+        *at++ = separator;
+    };
+    put(info.st_ino, '/');
+    put(info.st_size, '/');
+    put(info.st_mtim.tv_sec, '.');
+    put(info.st_mtim.tv_nsec, ' ');
+    --at;
+    return {buffer.data(), static_cast<std::size_t>(at - buffer.data())};
 }
 
 std::string readFailed(const std::filesystem::path& item)
@@ -26,15 +41,10 @@ std::string readFailed(const std::filesystem::path& item)
     return formatText(InterfaceTexts::chinese(InterfaceText::fileReadFailed), {item.filename().string()});
 }
 
-bool isRecordFile(const std::filesystem::path& item)
+bool isRecordFile(std::string_view name)
 {
-    const auto extension = item.extension();
-    return extension == ".jsonl" || extension == ".json";
+    return name.ends_with(".jsonl") || name.ends_with(".json");
 }
-
-} // namespace
-
-namespace {
 
 } // namespace
 
@@ -97,19 +107,15 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
 void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batch)
 {
     std::vector<ItemRead> reads;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator walker(
-        root, std::filesystem::directory_options::skip_permission_denied, error);
-    for (const std::filesystem::recursive_directory_iterator end; !error && walker != end; walker.increment(error)) {
-        const auto& item = walker->path();
-        if (item.filename().string().starts_with('.')) {
-            walker.disable_recursion_pending();
-            continue;
+    DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry& entry) {
+        if (entry.name().starts_with('.')) {
+            return false;
         }
-        if (isRecordFile(item)) {
-            examine(item, reads);
+        if (isRecordFile(entry.name())) {
+            examine(entry, reads);
         }
-    }
+        return true;
+    });
 
     std::vector<ItemRead*> transcripts;
     for (auto& read : reads) {
@@ -141,27 +147,31 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
 }
 
 // The checks before a file is read: its signature against what was read, and its size.
-void AgentAdapters::examine(const std::filesystem::path& item, std::vector<ItemRead>& reads) const
+void AgentAdapters::examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const
 {
     struct stat info
     {
     };
-    ItemRead read;
-    read.item = item;
-    if (stat(item.c_str(), &info) != 0) {
-        read.warnings.push_back(readFailed(item));
+    if (!entry.status(info)) {
+        ItemRead read;
+        read.item = entry.path();
+        read.warnings.push_back(readFailed(read.item));
         reads.push_back(std::move(read));
         return;
     }
-    read.key = item.string();
-    read.signature = signature(info);
-    if (isRead(read.key, read.signature)) {
+    std::array<char, 96> buffer;
+    const std::string_view stamp = signature(info, buffer);
+    if (isRead(entry.path(), stamp)) {
         return;
     }
+    ItemRead read;
+    read.item = entry.path();
+    read.key = entry.path();
+    read.signature = stamp;
     if (static_cast<std::uintmax_t>(info.st_size) > maximumFile) {
         read.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
     }
-    read.lines = item.extension() != ".json";
+    read.lines = !entry.name().ends_with(".json");
     reads.push_back(std::move(read));
 }
 

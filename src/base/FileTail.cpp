@@ -35,10 +35,13 @@ bool FileTail::unchanged(const std::filesystem::path& file, const Mark& mark)
     struct stat status
     {
     };
-    return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)
-        && Identity {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}
-        == mark.identity
-        && static_cast<std::uint64_t>(status.st_size) == mark.offset;
+    return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && endOf(status) == mark;
+}
+
+FileTail::Mark FileTail::endOf(const struct stat& status)
+{
+    return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::uint64_t>(status.st_size)};
 }
 
 FileTail::FileTail(std::size_t lineLimit, std::size_t blockSize, std::size_t padding)

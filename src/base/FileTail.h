@@ -2,6 +2,8 @@
 
 #include "base/FileDescriptor.h"
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +61,8 @@ public:
     // from the name alone, without opening the file: the check of every refresh, where most logs
     // did not change.
     static bool unchanged(const std::filesystem::path& file, const Mark& mark);
+    // The mark at the end of a file of this status.
+    static Mark endOf(const struct stat& status);
 
     // Opens the file and reads from its start unless positioned otherwise. Fails for a file that
     // cannot be opened and, with std::errc::invalid_argument, for anything but a regular file.

@@ -1,10 +1,9 @@
 #include "base/IcuStatus.h"
 #include "base/IcuTimeZone.h"
+#include "base/LocalizedDate.h"
 #include "model/AppStrings.h"
 
-#include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
-#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <memory>
@@ -32,24 +31,6 @@ Day dayOf(icu::Calendar& calendar, double seconds)
     return day;
 }
 
-std::string formattedDay(double seconds, const char* skeleton, const icu::Locale& locale, const icu::TimeZone& zone)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    checkIcu(status, "ICU date formatting failed");
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    checkIcu(status, "ICU date formatting failed");
-    icu::SimpleDateFormat formatter(pattern, locale, status);
-    checkIcu(status, "ICU date formatting failed");
-    formatter.setTimeZone(zone);
-    icu::UnicodeString formatted;
-    formatter.format(seconds * icuMillisecondsPerSecond, formatted);
-    std::string result;
-    formatted.toUTF8String(result);
-    return result;
-}
-
 std::string title(const AppStrings& strings, UsageDayKind kind, double date, double now, const icu::TimeZone& zone)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -61,7 +42,7 @@ std::string title(const AppStrings& strings, UsageDayKind kind, double date, dou
         return strings.text(kind == UsageDayKind::models ? InterfaceText::todayModels : InterfaceText::todayTotal);
     }
     const icu::Locale locale(strings.locale().c_str());
-    const std::string formatted = formattedDay(date, shown.year == today.year ? "MMMd" : "yMMMd", locale, zone);
+    const std::string formatted = localizedDate(date, shown.year == today.year ? "MMMd" : "yMMMd", locale, zone);
     const std::string suffix
         = strings.text(kind == UsageDayKind::models ? InterfaceText::models : InterfaceText::total);
     if (strings.resolvedLanguage() == InterfaceLanguage::chinese) {

@@ -1,3 +1,4 @@
+#include "base/DirectoryWalk.h"
 #include "base/FileTail.h"
 #include "store/CodexLogReader.h"
 #include "store/UsageStore.h"
@@ -41,35 +42,39 @@ constexpr const char* sessionUpsertSql
       "last_speed=excluded.last_speed,last_speed_at=excluded.last_speed_at,history_speed=excluded.history_speed,"
       "history_speed_at=excluded.history_speed_at WHERE excluded.updated>=sessions.updated";
 
+// A log the walk found, with where its end stood when it was looked at.
+struct CodexLog
+{
+    std::string path;
+    FileTail::Mark end;
+};
+
 // Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
 // that cannot be searched): the logs may well be inside, so this is no "nothing found".
-std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
+std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& logs)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator probe(folder, error);
+    std::filesystem::directory_iterator probe(folder, error);
     if (error == std::errc::no_such_file_or_directory) {
         return std::nullopt;
     }
     if (error) {
         return folder.string() + "：" + error.message();
     }
-    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-    for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
-        // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
-        std::error_code unreadable;
-        const std::string& path = entries->path().native();
-        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    DirectoryWalk::walk(folder, [&](const DirectoryWalk::Entry& entry) {
+        const std::string_view name = entry.name();
         if (name.starts_with('.')) {
-            if (entries->is_directory(unreadable)) {
-                entries.disable_recursion_pending();
-            }
-            continue;
+            return false;
         }
-        if (name.ends_with(".jsonl") && entries->is_regular_file(unreadable)) {
-            files.push_back(entries->path());
+        // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
+        struct stat status
+        {
+        };
+        if (name.ends_with(".jsonl") && entry.status(status) && S_ISREG(status.st_mode)) {
+            logs.push_back({entry.path(), FileTail::endOf(status)});
         }
-    }
+        return true;
+    });
     return std::nullopt;
 }
 
@@ -106,7 +111,7 @@ public:
             const std::lock_guard lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        room.notify_all();
     }
 
     ParallelReading(const ParallelReading&) = delete;
@@ -115,24 +120,36 @@ public:
     CodexOutcome take(std::size_t index)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return outcomes[index].has_value(); });
+        wanted = index;
+        ready.wait(lock, [&] { return outcomes[index].has_value(); });
         CodexOutcome outcome = std::move(*outcomes[index]);
         outcomes[index].reset();
         taken = index + 1;
+        const bool wake = waiting > 0;
         lock.unlock();
-        changed.notify_all();
+        // One log taken opens room for one more. The caller is the single writer and the slowest
+        // part of a cold pass: it wakes no thread that has nothing to do.
+        if (wake) {
+            room.notify_one();
+        }
         return outcome;
     }
 
 private:
+    static constexpr std::size_t nothingWanted = static_cast<std::size_t>(-1);
+
     const std::vector<CodexJob>& jobs;
     std::vector<std::optional<CodexOutcome>> outcomes;
     const std::size_t window;
     std::size_t next = 0;
     std::size_t taken = 0;
+    // The log the caller waits for, and how many workers wait for room.
+    std::size_t wanted = nothingWanted;
+    std::size_t waiting = 0;
     bool stopping = false;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable ready;
+    std::condition_variable room;
     // Last, so the threads are joined before the state they use goes.
     std::vector<std::jthread> threads;
 
@@ -143,18 +160,24 @@ private:
             std::size_t index = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || next >= jobs.size() || next < taken + window; });
+                ++waiting;
+                room.wait(lock, [&] { return stopping || next >= jobs.size() || next < taken + window; });
+                --waiting;
                 if (stopping || next >= jobs.size()) {
                     return;
                 }
                 index = next++;
             }
             CodexOutcome outcome = readLog(reader, jobs[index]);
+            bool wake = false;
             {
                 const std::lock_guard lock(mutex);
                 outcomes[index] = std::move(outcome);
+                wake = wanted == index;
             }
-            changed.notify_all();
+            if (wake) {
+                ready.notify_one();
+            }
         }
     }
 };
@@ -190,29 +213,28 @@ std::size_t workerCount(std::size_t jobs)
 void UsageStore::synchronize()
 {
     warnings.clear();
-    std::vector<std::filesystem::path> files;
+    std::vector<CodexLog> logs;
     for (const char* folder : {"sessions", "archived_sessions"}) {
-        if (auto failure = collectLogs(root / folder, files)) {
+        if (auto failure = collectLogs(root / folder, logs)) {
             warnings.push_back(std::move(*failure));
         }
     }
-    fileCount = files.size();
-    std::stable_sort(files.begin(), files.end(),
-                     [](const auto& left, const auto& right) { return left.native() < right.native(); });
+    fileCount = logs.size();
+    std::sort(logs.begin(), logs.end(), [](const auto& left, const auto& right) { return left.path < right.path; });
 
     std::vector<CodexJob> jobs;
-    for (auto& file : files) {
+    for (auto& log : logs) {
         // A cursor from before thread links existed reads the file once more so the links get written.
-        const auto found = cursors.find(file.native());
+        const auto found = cursors.find(log.path);
         const FileCursor* stored
             = found != cursors.end() && found->second.threadUsageIndexed == true ? &found->second : nullptr;
-        // Nothing appended: the common case on every refresh, decided without opening the file or
-        // copying the cursor.
+        // Nothing appended: the common case on every refresh, decided from the walk's look at the
+        // file, without opening it or copying the cursor.
         if (stored != nullptr && !stored->identity.empty()
-            && FileTail::unchanged(file, {FileTail::Identity::parse(stored->identity), stored->offset})) {
+            && log.end == FileTail::Mark {FileTail::Identity::parse(stored->identity), stored->offset}) {
             continue;
         }
-        jobs.push_back({std::move(file), stored != nullptr ? std::optional<FileCursor>(*stored) : std::nullopt});
+        jobs.push_back({std::move(log.path), stored != nullptr ? std::optional<FileCursor>(*stored) : std::nullopt});
     }
 
     // One grown log, the usual refresh, is read here; a first pass over many logs on workers.
@@ -232,7 +254,7 @@ void UsageStore::synchronize()
             warnings.push_back(jobs[index].file.filename().string() + "：" + error.what());
         }
     }
-    if (files.empty() && warnings.empty()) {
+    if (logs.empty() && warnings.empty()) {
         warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }

@@ -1,12 +1,150 @@
 #include "app/qt/ApplicationMode.h"
 
-#include "app/NotBuiltYet.h"
+#include "app/QuotaRows.h"
+#include "app/qt/AppDelegate.h"
+#include "app/qt/DesktopServices.h"
+#include "base/Environment.h"
+#include "base/WallClock.h"
+#include "model/MeterModel.h"
+#include "panel/WindowFollower.h"
+#include "panel/qt/GlassPanel.h"
+#include "platform/Accessibility.h"
+#include "platform/DesktopSettings.h"
+#include "platform/WindowList.h"
+#include "platform/linux/FreeTypeFonts.h"
+#include "platform/linux/InotifyFileWatch.h"
+#include "platform/linux/JsonUserDefaults.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/ThreadSerialQueue.h"
+#include "platform/linux/XdgLoginItems.h"
+#include "platform/linux/XdgPaths.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtRepeatingTimer.h"
+#include "platform/qt/QtX11Desktop.h"
+
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <stdexcept>
 
 namespace orvane {
+namespace {
 
-void ApplicationMode::run(int, char**, const std::filesystem::path&, const std::filesystem::path&)
+// On a platform other than X11 (asked for through QT_QPA_PLATFORM) there are no host windows.
+class NoWindows final : public WindowList
 {
-    throw NotBuiltYet();
+public:
+    std::vector<WindowInfo> windows(bool) const override { return {}; }
+    std::optional<WindowInfo> window(std::uint32_t) const override { return std::nullopt; }
+};
+
+// Qt's X11 plugin aborts the process when it finds no display; asking first gives a plain message.
+void requireDisplay()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (failed) {
+        throw std::runtime_error("orvane: no X display to show the meter on (is DISPLAY set?)");
+    }
+}
+
+std::filesystem::path runningExecutable()
+{
+    std::error_code failure;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return failure ? std::filesystem::path() : executable;
+}
+
+double uptime()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& codexHome,
+                          const std::filesystem::path& database)
+{
+    // The panel docks to X11 windows, so the X11 plugin is used even under a Wayland session
+    // (through XWayland); tests may ask for another platform themselves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        requireDisplay();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setDesktopFileName(QStringLiteral("orvane"));
+    // Closing the panel only hides it; the application ends through Quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const XdgPaths paths;
+    JsonUserDefaults defaults(paths, "orvane");
+    QtMainQueue mainQueue;
+    const DesktopServices desktop(mainQueue);
+    LinuxWorkspace processes(processVariable, "/proc", desktop.settings);
+    const auto x11 = QtX11Desktop::open(processes);
+    const NoWindows noWindows;
+    Workspace& workspace = x11 ? static_cast<Workspace&>(x11->workspace()) : processes;
+    InotifyFileWatch fileWatch;
+    const FreeTypeFonts fonts;
+    const auto executable = runningExecutable();
+
+    MeterServices services;
+    services.makeQueue = [](const std::string& label, SerialQueue::Priority priority) -> std::unique_ptr<SerialQueue> {
+        return std::make_unique<ThreadSerialQueue>(label, priority);
+    };
+    services.mainQueue = &mainQueue;
+    services.workspace = &workspace;
+    services.windowList = x11 ? &x11->windowList() : &noWindows;
+    services.accessibility = desktop.accessibility.get();
+    services.paths = &paths;
+    services.defaults = &defaults;
+    services.fileWatch = &fileWatch;
+    services.fonts = &fonts;
+    services.ownResources = executable.parent_path() / ".." / "share" / "orvane";
+    services.now = currentTime;
+    services.uptime = uptime;
+    services.environment = processVariable;
+    const auto model = MeterModel::create(codexHome, database, std::move(services), &defaults);
+
+    ThreadSerialQueue quotaQueue("orvane.quota", SerialQueue::Priority::utility);
+    QuotaRows::Readers readers;
+    readers.captured = [&paths](AgentSource source) { return AgentQuota::read(source, paths); };
+    readers.codexExecutable
+        = [&workspace, &paths] { return CodexQuota::executable(workspace, paths, processVariable); };
+    readers.codex = [root = codexHome, home = paths.home()](const std::filesystem::path& program) {
+        return CodexQuota::read(program, root, home);
+    };
+    const auto quotas = QuotaRows::create(std::move(readers), quotaQueue, mainQueue, currentTime);
+
+    XdgLoginItems loginItems(paths, executable);
+    AppDelegate::Services shell {defaults, loginItems, quotas, executable, paths.home(), desktop.settings.get()};
+    if (x11) {
+        shell.ordering = &x11->ordering();
+        shell.compositor = &x11->compositor();
+        shell.makeFollower = [&](GlassPanel& panel, MeterModel& meter) {
+            FollowerServices follow;
+            follow.windowList = &x11->windowList();
+            follow.workspace = &x11->workspace();
+            follow.activation = &x11->workspace();
+            follow.ordering = &x11->ordering();
+            follow.screens = &x11->screens();
+            follow.defaults = &defaults;
+            follow.mainQueue = &mainQueue;
+            follow.timer = std::make_unique<QtRepeatingTimer>();
+            follow.uptime = uptime;
+            const auto own = processes.runningApplication(getpid());
+            follow.ownBundle = own ? std::optional(own->bundleIdentifier) : std::nullopt;
+            return std::make_unique<WindowFollower>(panel, meter, std::move(follow));
+        };
+    }
+    AppDelegate delegate(model, std::move(shell));
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QApplication::exec();
 }
 
 } // namespace orvane
