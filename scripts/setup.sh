@@ -14,6 +14,9 @@ packages=(
     qt6-base-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3 clang-format
+    # CI's second build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, and
+    # llvm-symbolizer for readable reports.
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -121,7 +121,7 @@ AgentAdapters::Configuration AgentAdapters::configuration() const
 // twice in one pass is read where it is met first.
 std::vector<std::filesystem::path> AgentAdapters::roots() const
 {
-    std::vector<std::filesystem::path> result {home / ".claude" / "projects", imports,
+    std::vector<std::filesystem::path> result {paths.claudeConfig() / "projects", imports,
                                                imports.parent_path() / "Runtime" / "claude"};
     for (const auto& folder : configuration().additionalLogDirectories) {
         std::error_code error;

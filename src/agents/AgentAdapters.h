@@ -48,6 +48,8 @@ public:
     static void writeClaudeHook(std::string_view input, const std::filesystem::path& support,
                                 std::optional<double> now = std::nullopt);
 
+    // Largest hook event that writeClaudeHook stores; it ignores larger input.
+    static constexpr std::size_t maximumHookInput = 8 * 1024 * 1024;
     // Largest file of another program that a pass reads, and largest line of a JSON-lines file.
     static constexpr std::uintmax_t maximumFile = 128 * 1024 * 1024;
     static constexpr std::size_t maximumLine = 8 * 1024 * 1024;

@@ -22,7 +22,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::size_t maximumInput = 8 * 1024 * 1024;
 constexpr std::size_t maximumState = 8 * 1024 * 1024;
 constexpr mode_t ownerOnly = 0600;
 
@@ -94,7 +93,7 @@ private:
 void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesystem::path& support,
                                     std::optional<double> now)
 {
-    if (input.size() > maximumInput) {
+    if (input.size() > maximumHookInput) {
         return;
     }
     simdjson::dom::parser parser;

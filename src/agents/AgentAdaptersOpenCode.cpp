@@ -2,6 +2,7 @@
 #include "agents/AgentFormats.h"
 #include "agents/OpenCodeDatabase.h"
 #include "agents/OpenCodeStatus.h"
+#include "platform/Paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,8 @@ namespace orvane {
 AgentBatch AgentAdapters::openCodeDatabase()
 {
     const auto configured = configuration().openCodeDatabase;
-    const auto database = configured ? expandedPath(*configured) : OpenCodeDatabase::defaultLocation(home);
+    const auto database
+        = configured ? expandedPath(*configured) : OpenCodeDatabase::defaultLocation(paths.applicationSupport());
     AgentBatch batch;
     for (auto& entry : OpenCodeDatabase::read(database)) {
         // One message at a time, as an export holding only it; of such a call only the events count.

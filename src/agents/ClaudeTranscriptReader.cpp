@@ -30,7 +30,13 @@ AgentBatch ClaudeTranscriptReader::finish() &&
 
 void ClaudeTranscriptReader::readAssistant(simdjson::dom::element record)
 {
-    const auto sessionID = R::text(record["sessionId"]);
+    // A forked session's file repeats its parent's earlier records under the fork's "sessionId";
+    // those carry the parent as "requestSessionId". The session that made the request owns the
+    // message, so the owner does not depend on which of the two files is read first.
+    auto sessionID = R::text(record["requestSessionId"]);
+    if (!sessionID) {
+        sessionID = R::text(record["sessionId"]);
+    }
     const auto message = R::object(record["message"]);
     if (!sessionID || !message) {
         return;

@@ -110,9 +110,9 @@ std::optional<nlohmann::json> message(const SqliteStatement& row)
 
 } // namespace
 
-std::filesystem::path OpenCodeDatabase::defaultLocation(const std::filesystem::path& home)
+std::filesystem::path OpenCodeDatabase::defaultLocation(const std::filesystem::path& dataHome)
 {
-    return home / ".local" / "share" / "opencode" / "opencode.db";
+    return dataHome / "opencode" / "opencode.db";
 }
 
 std::vector<OpenCodeDatabase::Session> OpenCodeDatabase::read(const std::filesystem::path& database)

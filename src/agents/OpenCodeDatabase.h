@@ -24,8 +24,8 @@ public:
         std::vector<nlohmann::json> messages;
     };
 
-    // ".local/share/opencode/opencode.db" in the home folder.
-    static std::filesystem::path defaultLocation(const std::filesystem::path& home);
+    // "opencode/opencode.db" in the data home ($XDG_DATA_HOME), where OpenCode keeps it on Linux.
+    static std::filesystem::path defaultLocation(const std::filesystem::path& dataHome);
 
     // Sessions in the order of their ids. No file at the path gives nothing; every other failure
     // throws StoreError with the text the reading pass shows. The database is never written: the

@@ -1,34 +1,26 @@
 #include "app/ClaudeHookCommand.h"
 
 #include "agents/AgentAdapters.h"
+#include "app/BoundedInput.h"
 #include "model/AppStrings.h"
 #include "platform/Paths.h"
 
-#include <istream>
-#include <iterator>
 #include <ostream>
 #include <stdexcept>
 
 namespace orvane {
-namespace {
-
-std::string everything(std::istream& input)
-{
-    std::string data((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    if (input.bad()) {
-        throw std::runtime_error("cannot read the hook event from standard input");
-    }
-    return data;
-}
-
-} // namespace
 
 // Claude Code waits for the hook and may treat a failure status as an error of its own, so a
-// failure only says so on standard error.
+// failure only says so on standard error. No real event comes near the bound, so input beyond it is
+// a failure too, found without reading the rest.
 void ClaudeHookCommand::run(const Invocation& invocation)
 {
     try {
-        AgentAdapters::writeClaudeHook(everything(invocation.input), invocation.paths.supportFolder());
+        const auto input = boundedInput(invocation.input, AgentAdapters::maximumHookInput, "the hook event");
+        if (!input) {
+            throw std::runtime_error("the hook event is larger than any Claude Code sends");
+        }
+        AgentAdapters::writeClaudeHook(*input, invocation.paths.supportFolder());
     } catch (const std::exception&) {
         invocation.error
             << AppStrings::standard(invocation.defaults(), invocation.environment).text(InterfaceText::hookSaveFailed)

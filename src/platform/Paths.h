@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-// Where things live on this desktop. Implementations give the three base folders; the rest follows
-// from them the same way everywhere.
+// Where things live on this desktop. Implementations give the base folders; the rest follows from
+// them the same way everywhere.
 class Paths
 {
 public:
@@ -17,6 +17,9 @@ public:
     virtual std::filesystem::path applicationSupport() const = 0;
     // $XDG_CONFIG_HOME: other desktop apps keep their support folders and logs here; settings too.
     virtual std::filesystem::path configHome() const = 0;
+    // Claude Code's own folder, which holds its transcripts in "projects": $CLAUDE_CONFIG_DIR when
+    // set, as Claude Code itself reads it, else ".claude" in the home folder.
+    virtual std::filesystem::path claudeConfig() const = 0;
 
     // Our own support folder: the cache, quotas, hook state and imports.
     std::filesystem::path supportFolder() const { return applicationSupport() / "orvane"; }

@@ -44,7 +44,137 @@ std::size_t sequenceLength(std::string_view bytes, std::size_t& invalid)
     return length;
 }
 
+// The value of the four hexadecimal digits at the front, or none.
+std::optional<unsigned> hexUnit(std::string_view digits)
+{
+    if (digits.size() < 4) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char digit : digits.substr(0, 4)) {
+        const auto lower = static_cast<char>(digit | 0x20);
+        if (digit >= '0' && digit <= '9') {
+            value = value * 16 + static_cast<unsigned>(digit - '0');
+        } else if (lower >= 'a' && lower <= 'f') {
+            value = value * 16 + static_cast<unsigned>(lower - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+void appendCodePoint(std::string& out, unsigned code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Decodes the "\u" escape at the front of `rest` (a surrogate pair as one), returning how many bytes
+// it took; a lone surrogate gives U+FFFD. Zero when the escape is cut off.
+std::size_t unicodeEscape(std::string_view rest, std::string& out)
+{
+    const auto unit = hexUnit(rest.substr(2));
+    if (!unit) {
+        if (rest.size() < 6) {
+            return 0;
+        }
+        out += replacement;
+        return 2;
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDBFF && rest.substr(6, 2) == "\\u") {
+        const auto low = hexUnit(rest.substr(8));
+        if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            appendCodePoint(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+            return 12;
+        }
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+        out += replacement;
+    } else {
+        appendCodePoint(out, *unit);
+    }
+    return 6;
+}
+
+char simpleEscape(char escaped)
+{
+    switch (escaped) {
+    case '"':
+    case '\\':
+    case '/':
+        return escaped;
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+std::optional<std::string> CodexLineHead::jsonText(std::string_view quoted)
+{
+    if (!quoted.starts_with('"')) {
+        return std::nullopt;
+    }
+    std::string out;
+    std::size_t index = 1;
+    while (index < quoted.size()) {
+        const char byte = quoted[index];
+        if (byte == '"') {
+            return out;
+        }
+        if (byte == '\\') {
+            if (index + 1 >= quoted.size()) {
+                return std::nullopt;
+            }
+            if (quoted[index + 1] == 'u') {
+                const std::size_t taken = unicodeEscape(quoted.substr(index), out);
+                if (taken == 0) {
+                    return std::nullopt;
+                }
+                index += taken;
+            } else {
+                const char decoded = simpleEscape(quoted[index + 1]);
+                out += decoded != 0 ? std::string_view(&decoded, 1) : replacement;
+                index += 2;
+            }
+            continue;
+        }
+        if (static_cast<unsigned char>(byte) < 0x80) {
+            out += byte;
+            ++index;
+            continue;
+        }
+        std::size_t invalid = 0;
+        const std::size_t length = sequenceLength(quoted.substr(index), invalid);
+        out += length == 0 ? replacement : quoted.substr(index, length);
+        index += length == 0 ? invalid : length;
+    }
+    return std::nullopt;
+}
 
 std::string_view CodexLineHead::read(std::string_view line)
 {

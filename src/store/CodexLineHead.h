@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -17,6 +19,12 @@ public:
     // with every ": " closed up to ":" so that keys written either way are found alike. The view is
     // valid until the next read.
     std::string_view read(std::string_view line);
+
+    // The JSON text that `quoted` starts with (at its opening quote), escapes decoded, for a line the
+    // parser refused: what is not valid text (ill-formed UTF-8, a surrogate escape without its
+    // partner, an unknown escape) becomes U+FFFD instead of losing the line. None when `quoted` does
+    // not start with a quote or ends before the closing one.
+    static std::optional<std::string> jsonText(std::string_view quoted);
 
 private:
     // Room for the worst case: every byte replaced by the three bytes of U+FFFD.

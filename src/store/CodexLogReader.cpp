@@ -132,6 +132,7 @@ void CodexLogReader::consume(std::string_view line, FileCursor& state)
             return;
         }
         if (line.size() <= fullParseLimit || !parse(line, object)) {
+            textsFromHead(type, line, state);
             return;
         }
     }
@@ -160,6 +161,40 @@ void CodexLogReader::consume(std::string_view line, FileCursor& state)
         }
     } else {
         event(object, payload, state);
+    }
+}
+
+// One text the parser refused (ill-formed UTF-8, a lone surrogate escape) must not lose the session
+// or the turn of the whole line: their members are taken from the head of the line instead, with what
+// is not valid text replaced.
+void CodexLogReader::textsFromHead(std::string_view type, std::string_view line, FileCursor& state)
+{
+    const std::string_view head = line.substr(0, CodexLineHead::size);
+    const auto text = [head](std::string_view key) -> std::optional<std::string> {
+        const std::size_t valueAt = afterQuotedKey(head, key);
+        if (valueAt == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::size_t open = head.find_first_not_of(' ', valueAt);
+        return open == std::string_view::npos ? std::nullopt : CodexLineHead::jsonText(head.substr(open));
+    };
+    if (type == "session_meta") {
+        if (auto id = text("id")) {
+            state.session = std::move(*id);
+        }
+        if (auto cwd = text("cwd")) {
+            state.project = std::move(*cwd);
+        }
+    } else if (type == "turn_context") {
+        if (auto cwd = text("cwd")) {
+            state.project = std::move(*cwd);
+        }
+        if (auto model = text("model")) {
+            state.model = std::move(*model);
+        }
+        if (auto turn = text("turn_id")) {
+            state.turn = std::move(*turn);
+        }
     }
 }
 

@@ -63,6 +63,7 @@ private:
     std::vector<CodexUsageRow>* rows = nullptr;
 
     void consume(std::string_view line, FileCursor& state);
+    static void textsFromHead(std::string_view type, std::string_view line, FileCursor& state);
     bool parse(std::string_view line, simdjson::dom::object& object);
     void responseItem(std::string_view head, const simdjson::dom::object* object, FileCursor& state) const;
     void event(const simdjson::dom::object& object, const simdjson::dom::object& payload, FileCursor& state);

@@ -3,8 +3,13 @@
 #include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
+#include "text/TextFormat.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -13,11 +18,13 @@ constexpr int writableBusyTimeout = 3000;
 // A snapshot gives up quickly rather than stall the display queue.
 constexpr int readOnlyBusyTimeout = 100;
 
+// Set on every cache this program writes, so that it is told apart from another program's database.
+constexpr std::int64_t applicationID = 0x4f52564e; // "ORVN"
+// Caches written before the application id are recognised by their tables alone.
+constexpr std::string_view ourTables[] = {"files",          "usage",        "sessions",     "agent_sessions",
+                                          "agent_projects", "thread_usage", "usage_totals", "usage_projects"};
+
 const char* const schema[] = {
-    "PRAGMA journal_mode=WAL",
-    // A write that fires the summary triggers keeps a statement journal of the pages it changes;
-    // in memory that is a copy, in a temporary file a write per page.
-    "PRAGMA temp_store=MEMORY",
     "CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY,state TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS usage(event_key TEXT PRIMARY KEY,ts REAL NOT NULL,project TEXT NOT NULL,"
     "model TEXT NOT NULL,input INTEGER NOT NULL,cached INTEGER NOT NULL,output INTEGER NOT NULL,"
@@ -66,11 +73,88 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
-    for (const char* sql : schema) {
-        execute(sql);
+    // A write that fires the summary triggers keeps a statement journal of the pages it changes;
+    // in memory that is a copy, in a temporary file a write per page.
+    execute("PRAGMA temp_store=MEMORY");
+    // One write transaction from the start: the check and the schema see the same file, and no
+    // read has to be upgraded to a write, which SQLite would refuse at once instead of waiting.
+    const StoreError foreign(formatText(InterfaceTexts::chinese(InterfaceText::foreignCache), {database.string()}));
+    try {
+        execute("BEGIN IMMEDIATE");
+    } catch (const StoreError&) {
+        // A file that is no database at all is someone else's too.
+        if (db.errorCode() == SQLITE_NOTADB) {
+            throw foreign;
+        }
+        throw;
     }
+    try {
+        if (!holdsOurCacheOrNothing()) {
+            throw foreign;
+        }
+        for (const char* sql : schema) {
+            execute(sql);
+        }
+        if (pragmaNumber("application_id") != applicationID) {
+            execute("PRAGMA application_id=" + std::to_string(applicationID));
+        }
+        execute("COMMIT");
+    } catch (...) {
+        db.execute("ROLLBACK");
+        throw;
+    }
+    switchToWriteAheadLog();
     UsageSummary::create(*this);
     loadCursors();
+}
+
+// Empty (new, or made by another process of ours a moment ago) or already a cache of ours.
+bool UsageStore::holdsOurCacheOrNothing()
+{
+    const auto application = pragmaNumber("application_id");
+    const auto version = pragmaNumber("user_version");
+    std::vector<std::string> tables;
+    rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", {},
+         [&](const SqliteStatement& row) { tables.push_back(row.text(0)); });
+    if (application == applicationID) {
+        return true;
+    }
+    if (application != 0 || version != 0) {
+        return false;
+    }
+    if (tables.empty()) {
+        return true;
+    }
+    const auto ours = [](const std::string& name) {
+        return std::find(std::begin(ourTables), std::end(ourTables), name) != std::end(ourTables);
+    };
+    return std::all_of(tables.begin(), tables.end(), ours)
+        && std::find(tables.begin(), tables.end(), "usage") != tables.end();
+}
+
+std::int64_t UsageStore::pragmaNumber(const char* name)
+{
+    std::int64_t value = 0;
+    rows(std::string("PRAGMA ") + name, {}, [&](const SqliteStatement& row) { value = row.integer(0); });
+    return value;
+}
+
+// Changing the journal mode takes a lock for which SQLite does not call its busy handler: another
+// process opening the same cache at this moment makes it fail at once. The wait is made here
+// instead, bounded by the same time-out.
+void UsageStore::switchToWriteAheadLog()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writableBusyTimeout);
+    while (true) {
+        if (db.execute("PRAGMA journal_mode=WAL")) {
+            return;
+        }
+        const int primary = db.errorCode() & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline) {
+            fail();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)

@@ -77,6 +77,9 @@ private:
 
     void openWritable(const std::filesystem::path& database);
     void openReadOnly(const std::filesystem::path& database);
+    bool holdsOurCacheOrNothing();
+    std::int64_t pragmaNumber(const char* name);
+    void switchToWriteAheadLog();
     void loadCursors();
 
     SqliteStatement prepare(const std::string& sql);

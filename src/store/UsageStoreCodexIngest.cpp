@@ -49,8 +49,18 @@ struct CodexLog
     FileTail::Mark end;
 };
 
-void collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& logs)
+// Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
+// that cannot be searched): the logs may well be inside, so this is no "nothing found".
+std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& logs)
 {
+    std::error_code error;
+    std::filesystem::directory_iterator probe(folder, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        return std::nullopt;
+    }
+    if (error) {
+        return folder.string() + "：" + error.message();
+    }
     DirectoryWalk::walk(folder, [&](const DirectoryWalk::Entry& entry) {
         const std::string_view name = entry.name();
         if (name.starts_with('.')) {
@@ -65,6 +75,7 @@ void collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& log
         }
         return true;
     });
+    return std::nullopt;
 }
 
 CodexOutcome readLog(CodexLogReader& reader, const CodexJob& job)
@@ -203,8 +214,11 @@ void UsageStore::synchronize()
 {
     warnings.clear();
     std::vector<CodexLog> logs;
-    collectLogs(root / "sessions", logs);
-    collectLogs(root / "archived_sessions", logs);
+    for (const char* folder : {"sessions", "archived_sessions"}) {
+        if (auto failure = collectLogs(root / folder, logs)) {
+            warnings.push_back(std::move(*failure));
+        }
+    }
     fileCount = logs.size();
     std::sort(logs.begin(), logs.end(), [](const auto& left, const auto& right) { return left.path < right.path; });
 
@@ -240,7 +254,7 @@ void UsageStore::synchronize()
             warnings.push_back(jobs[index].file.filename().string() + "：" + error.what());
         }
     }
-    if (logs.empty()) {
+    if (logs.empty() && warnings.empty()) {
         warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::noCodexSessions));
     }
 }

@@ -94,7 +94,8 @@ enum class InterfaceText {
     openCodeSnapshotFailed,
     openCodeFormatChanged,
     openCodeReadInterrupted,
-    hookSaveFailed
+    hookSaveFailed,
+    foreignCache
 };
 
 struct Translations
@@ -105,7 +106,7 @@ struct Translations
 
 namespace InterfaceTexts {
 
-inline constexpr std::size_t count = 85;
+inline constexpr std::size_t count = 86;
 
 inline constexpr std::array<Translations, count> table {{
     {"语言", "Language"},
@@ -196,8 +197,9 @@ inline constexpr std::array<Translations, count> table {{
     {"OpenCode 数据格式有变", "OpenCode data format has changed"},
     {"OpenCode 读取中断", "OpenCode read was interrupted"},
     {"orvane 状态保存失败", "orvane could not save run status"},
+    {"%@ 不是 orvane 的用量缓存，未作改动", "%@ is not an orvane usage cache and was left unchanged"},
 }};
-static_assert(static_cast<std::size_t>(InterfaceText::hookSaveFailed) + 1 == count);
+static_assert(static_cast<std::size_t>(InterfaceText::foreignCache) + 1 == count);
 
 constexpr Translations translations(InterfaceText key)
 {

@@ -301,6 +301,66 @@ TEST_F(AgentAdaptersTest, FailedImportReadsTheSameFilesAgain)
     EXPECT_EQ(adapters.synchronize().events.size(), 0u);
 }
 
+// A forked session's file repeats two of its parent's messages; the parent's lie first in the walk in
+// one pass and last in the other, and the owners are the same.
+TEST_F(AgentAdaptersTest, ForkedMessagesBelongToTheRequestingSessionInEitherOrder)
+{
+    const auto project = fixtures / "claude/projects/-home-user-projects-alpha";
+    const auto parent = project / "aaaaaaaa-0000-4000-8000-000000000001.jsonl";
+    const auto fork = project / "aaaaaaaa-0000-4000-8000-000000000004.jsonl";
+    for (const auto& [first, second] : {std::pair {parent, fork}, std::pair {fork, parent}}) {
+        TemporaryFolder other;
+        testing::FakePaths otherPaths {other.path()};
+        const auto otherImports = otherPaths.supportFolder() / "Imports";
+        std::filesystem::create_directories(other / ".claude/projects");
+        std::filesystem::create_directories(otherImports);
+        std::filesystem::copy_file(first, other / ".claude/projects" / first.filename());
+        std::filesystem::copy_file(second, otherImports / second.filename());
+        AgentAdapters fresh {otherPaths, otherImports};
+        UsageStore store("/nonexistent", other / "usage-v2.sqlite");
+        store.importAgents(fresh.synchronize());
+
+        EXPECT_EQ(table(store, "SELECT session,COUNT(*),SUM(input) FROM usage GROUP BY session ORDER BY session"),
+                  (std::vector<std::string> {"external/claude/aaaaaaaa-0000-4000-8000-000000000001|2|9012",
+                                             "external/claude/aaaaaaaa-0000-4000-8000-000000000004|1|27006"}))
+            << first.filename() << " read first";
+    }
+}
+
+TEST_F(AgentAdaptersTest, OpenCodeDatabaseLiesInTheDataHomeUnlessConfigured)
+{
+    TemporaryFolder other;
+    testing::FakePaths otherPaths {other.path(), other / "data"};
+    std::filesystem::create_directories(other / "data/opencode");
+    std::filesystem::copy_file(fixtures / "opencode/opencode.db", other / "data/opencode/opencode.db");
+    const auto otherImports = otherPaths.supportFolder() / "Imports";
+    AgentAdapters fresh {otherPaths, otherImports};
+    UsageStore store("/nonexistent", other / "usage-v2.sqlite");
+    const auto found = fresh.synchronize();
+    EXPECT_EQ(found.warnings, std::vector<std::string> {});
+    store.importAgents(found);
+    EXPECT_EQ(table(store, "SELECT COUNT(*) FROM usage WHERE session LIKE 'external/opencode/%'"),
+              std::vector<std::string> {"5"});
+
+    // The configured path wins, even when it names no file.
+    other.write(std::filesystem::relative(otherImports / "connections.json", other.path()),
+                json {{"openCodeDatabase", "~/elsewhere.db"}}.dump());
+    EXPECT_EQ(fresh.synchronize().events.size(), 0u);
+}
+
+TEST_F(AgentAdaptersTest, ClaudeConfigFolderTakesThePlaceOfTheHomeFolders)
+{
+    TemporaryFolder other;
+    testing::FakePaths otherPaths {other.path(), {}, other / "claude-config"};
+    other.write("claude-config/projects/p/a.jsonl", assistant("a", "m1", 100, 40, 2));
+    other.write(".claude/projects/p/b.jsonl", assistant("b", "m2", 200));
+    AgentAdapters fresh {otherPaths, otherPaths.supportFolder() / "Imports"};
+    UsageStore store("/nonexistent", other / "usage-v2.sqlite");
+    store.importAgents(fresh.synchronize());
+    EXPECT_EQ(table(store, "SELECT session,input,output FROM usage"),
+              std::vector<std::string> {"external/claude/a|40|2"});
+}
+
 TEST_F(AgentAdaptersTest, SizeLimits)
 {
     // Exactly the limit is read (its one line is too long to be a record); one byte more never is.

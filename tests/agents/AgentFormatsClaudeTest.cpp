@@ -84,7 +84,7 @@ TEST(AgentFormatsClaudeTest, SkipsRecordsItCannotRead)
           "\n"
         + R"({"sessionId":"s1","timestamp":108})"
           "\n"
-        + R"({"type":"assistant","sessionId":"s1","timestamp":110,"message":{"id":"bare","usage":{"input_tokens":"5","output_tokens":-2}}})"
+        + R"({"type":"assistant","sessionId":"s1","requestSessionId":7,"timestamp":110,"message":{"id":"bare","usage":{"input_tokens":"5","output_tokens":-2}}})"
           "\n");
     const auto batch = AgentFormats::claudeTranscript(lines.records());
     ASSERT_EQ(batch.events.size(), 2u);
@@ -95,6 +95,8 @@ TEST(AgentFormatsClaudeTest, SkipsRecordsItCannotRead)
     EXPECT_EQ(batch.events[1].model, "未记录模型");
     EXPECT_EQ(batch.events[1].usage, (TokenUsage {5, 0, 0, 0}));
     EXPECT_EQ(batch.events[1].session.project, "");
+    // A requesting session that is not a text leaves the record to its own session.
+    EXPECT_EQ(batch.events[1].session.id, "s1");
 }
 
 // Every transcript of a real projects folder, merged the way the cache merges events: one row per
@@ -135,7 +137,7 @@ TEST(AgentFormatsClaudeTest, RealTranscriptsHoldTheServedTotals)
     EXPECT_EQ(perModel, (expected["per_model_input_plus_output"].get<std::map<std::string, std::int64_t>>()));
 }
 
-TEST(AgentFormatsClaudeTest, RealSplitMessageAndForkKeepTheirOwnSessions)
+TEST(AgentFormatsClaudeTest, RealSplitMessageAndForkBelongToTheRequestingSessions)
 {
     const std::filesystem::path alpha
         = std::filesystem::path(ORVANE_FIXTURES) / "claude/projects/-home-user-projects-alpha";
@@ -151,12 +153,15 @@ TEST(AgentFormatsClaudeTest, RealSplitMessageAndForkKeepTheirOwnSessions)
     EXPECT_NEAR(*batch.events[1].duration, 0.088, 1e-6);
     EXPECT_EQ(batch.events[2].session.project, "/home/user/projects/alpha");
 
-    // The fork repeats two messages of its origin under its own session id.
+    // The fork repeats two messages of its origin under its own session id; they name the origin as
+    // the requesting session and stay its own, and the fork's own reply is the fork's.
     const JsonRecords fork(testing::readFile(alpha / "aaaaaaaa-0000-4000-8000-000000000004.jsonl"));
     const auto forked = AgentFormats::claudeTranscript(fork.records());
     ASSERT_EQ(forked.events.size(), 3u);
     EXPECT_EQ(forked.events[0].id, "msg_mock_0001");
-    EXPECT_EQ(forked.events[0].session.id, "aaaaaaaa-0000-4000-8000-000000000004");
+    EXPECT_EQ(forked.events[0].session.id, "aaaaaaaa-0000-4000-8000-000000000001");
+    EXPECT_EQ(forked.sessions[1].id, "aaaaaaaa-0000-4000-8000-000000000001");
+    EXPECT_EQ(forked.events[2].session.id, "aaaaaaaa-0000-4000-8000-000000000004");
 }
 
 TEST(AgentFormatsClaudeTest, ReaderFedLineByLineWithOneParserMatchesTheArray)

@@ -122,7 +122,7 @@ TEST_F(OpenCodeDatabaseTest, KeepsSessionsWithoutRepliesAndSkipsMessagesWithoutC
 TEST_F(OpenCodeDatabaseTest, AMissingFileIsNoError)
 {
     EXPECT_TRUE(OpenCodeDatabase::read(folder / "none.db").empty());
-    EXPECT_EQ(OpenCodeDatabase::defaultLocation("/home/u"), "/home/u/.local/share/opencode/opencode.db");
+    EXPECT_EQ(OpenCodeDatabase::defaultLocation("/data"), "/data/opencode/opencode.db");
 }
 
 TEST_F(OpenCodeDatabaseTest, FailuresCarryTheTextTheyShow)

@@ -1,5 +1,7 @@
+#include "agents/AgentAdapters.h"
 #include "store/UsageStore.h"
 #include "support/ProgramRun.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,19 @@ TEST(CommandLineTest, FailuresGoToStandardErrorWithAFailureStatus)
     EXPECT_EQ(outcome.error, "本地用量缓存迁移未完成，请重试\n");
 }
 
+TEST(CommandLineTest, SnapshotRefusesAnotherProgramsDatabaseAsItsCache)
+{
+    TemporaryFolder home;
+    const auto other = home / "other.db";
+    testing::TestDatabase(other).execute("CREATE TABLE notes(body TEXT)");
+    const auto before = testing::readFile(other);
+    const auto outcome = runProgram(home, "--snapshot --cache '" + other.string() + "'");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.error, other.string() + " 不是 orvane 的用量缓存，未作改动\n");
+    EXPECT_EQ(testing::readFile(other), before);
+}
+
 TEST(CommandLineTest, HookModeStoresTheEventInTheSupportFolder)
 {
     TemporaryFolder home;
@@ -98,6 +113,31 @@ TEST(CommandLineTest, HookModeSaysWhyInTheInterfaceLanguageAndStillSucceeds)
         EXPECT_EQ(outcome.error, item.error)
             << (item.savedLanguage ? item.savedLanguage : "-") << " " << item.variables;
     }
+}
+
+TEST(CommandLineTest, HookModeReadsNoMoreThanItsBound)
+{
+    const std::string event = R"({"session_id":"abc","hook_event_name":"Stop"})";
+    for (const std::size_t size : {AgentAdapters::maximumHookInput, AgentAdapters::maximumHookInput + 1}) {
+        SCOPED_TRACE(size);
+        TemporaryFolder home;
+        const auto outcome
+            = runProgram(home, "--claude-hook", feeding(home, event + std::string(size - event.size(), ' ')));
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.error, size == AgentAdapters::maximumHookInput ? "" : "orvane could not save run status\n");
+        EXPECT_EQ(std::filesystem::exists(home / ".local/share/orvane/Runtime/claude"),
+                  size == AgentAdapters::maximumHookInput);
+    }
+
+    // Far more input than the bound: the program leaves before the writer is done, which then
+    // fails on the closed pipe instead of finishing.
+    TemporaryFolder home;
+    const auto writer = home / "writer-status";
+    const auto outcome
+        = runProgram(home, "--claude-hook", "(head -c 1G /dev/zero; echo $? >'" + writer.string() + "')");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "orvane could not save run status\n");
+    EXPECT_NE(testing::readFile(writer), "0\n");
 }
 
 TEST(CommandLineTest, HookModeFailsQuietlyWhenTheRuntimeFolderCannotBeMade)

@@ -485,11 +485,13 @@ TEST_F(WindowFollowerTest, ADesktopChangeLooksAgainAtOnceAndAQuarterSecondLater)
     harness.mainQueue.advance(WindowFollower::spaceChangeRepeat);
     EXPECT_EQ(follower.foregroundBundle(), "com.openai.codex");
 
-    // The repeat that is still due when the follower goes does nothing.
+    // The repeat that is still due when the follower goes does nothing: under the sanitizers one
+    // that reached the follower would be a use after free. The timer went with the follower, so it
+    // is not looked at afterwards.
     activation.desktopChanges.send();
     this->follower.reset();
+    timer = nullptr;
     harness.mainQueue.advance(WindowFollower::spaceChangeRepeat);
-    EXPECT_EQ(timer->tick, nullptr) << "the timer stopped";
 }
 
 } // namespace

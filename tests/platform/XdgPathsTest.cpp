@@ -25,6 +25,7 @@ TEST(XdgPathsTest, DefaultsFollowHome)
     EXPECT_EQ(paths.otherAppLogs("com.openai.codex"), "/home/ada/.config/com.openai.codex/logs");
     EXPECT_EQ(paths.defaultsFile("orvane"), "/home/ada/.config/orvane/defaults.json");
     EXPECT_EQ(Paths::bundleResources("/opt/Codex"), "/opt/Codex/resources");
+    EXPECT_EQ(paths.claudeConfig(), "/home/ada/.claude");
 }
 
 TEST(XdgPathsTest, HonoursAbsoluteXdgVariablesOnly)
@@ -33,9 +34,13 @@ TEST(XdgPathsTest, HonoursAbsoluteXdgVariablesOnly)
     EXPECT_EQ(paths.supportFolder(), "/data/orvane");
     EXPECT_EQ(paths.defaultsFile("local.brenloft.Halvora"), "/cfg/local.brenloft.Halvora/defaults.json");
 
-    const auto relative = pathsWith({{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", ""}});
+    EXPECT_EQ(pathsWith({{"HOME", "/home/ada"}, {"CLAUDE_CONFIG_DIR", "/cc"}}).claudeConfig(), "/cc");
+
+    const auto relative = pathsWith(
+        {{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", ""}, {"CLAUDE_CONFIG_DIR", "cc"}});
     EXPECT_EQ(relative.applicationSupport(), "/home/ada/.local/share");
     EXPECT_EQ(relative.configHome(), "/home/ada/.config");
+    EXPECT_EQ(relative.claudeConfig(), "/home/ada/.claude");
 }
 
 } // namespace

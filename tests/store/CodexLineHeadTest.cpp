@@ -45,5 +45,30 @@ TEST(CodexLineHeadTest, TakesOnlyTheFirstBytesAndReplacesACutCharacter)
     EXPECT_EQ(head.read(std::string(510, 'x') + "\xE4\xB8\xAD"), std::string(510, 'x') + "\xEF\xBF\xBD");
 }
 
+TEST(CodexLineHeadTest, JsonTextDecodesEscapesAndReplacesWhatIsNotText)
+{
+    const struct
+    {
+        std::string quoted;
+        std::optional<std::string> text;
+    } cases[] = {
+        {R"("plain" rest)", "plain"},
+        {R"("a\"b\\c\/\n\t")", "a\"b\\c/\n\t"},
+        {R"("\u00e9\u4E2D\ud83d\ude00")", "\u00e9\u4E2D\U0001F600"},
+        // Lone or reversed surrogates, bad hexadecimal digits and unknown escapes each become U+FFFD.
+        {R"("\ud800x\udc00\ude00\ud83d")", "\uFFFDx\uFFFD\uFFFD\uFFFD"},
+        {R"("\uzzzz\q")", "\uFFFDzzzz\uFFFD"},
+        {"\"caf\xE9\"", "caf\uFFFD"},
+        // Cut off before the closing quote, or not a text at all.
+        {R"("open)", std::nullopt},
+        {R"("\u12)", std::nullopt},
+        {R"("\)", std::nullopt},
+        {"7", std::nullopt},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(CodexLineHead::jsonText(item.quoted), item.text) << item.quoted;
+    }
+}
+
 } // namespace
 } // namespace orvane

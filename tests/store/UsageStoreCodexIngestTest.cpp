@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -408,6 +410,85 @@ TEST_F(CodexIngestTest, LinesOverOneMebibyteAreDroppedWhole)
     EXPECT_EQ(rows[0].usage.input, 100);
     EXPECT_EQ(rows[0].ts, base + 2);
     EXPECT_EQ(storedCursor(*store, file).offset, lines.size());
+}
+
+TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
+{
+    const std::string complete = sessionMeta("s") + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0});
+    const std::string huge(UsageStore::codexLineLimit + 1, 'x');
+    const auto file = log("a.jsonl", complete + huge);
+    EXPECT_EQ(synchronized().size(), 1u);
+    // The cursor stands inside the line, where the skipping goes on.
+    EXPECT_EQ(storedCursor(*store, file).offset, complete.size() + huge.size());
+
+    // Bytes passed over are not looked at again: a count written into them in place stays unread,
+    // also by a store opened anew on the same cache.
+    const std::string planted = "\n" + tokenCount(5, {900, 0, 90, 0}, {800, 0, 80, 0});
+    {
+        std::fstream stream(file, std::ios::binary | std::ios::in | std::ios::out);
+        stream.seekp(static_cast<std::streamoff>(complete.size() + 10));
+        stream.write(planted.data(), static_cast<std::streamsize>(planted.size()));
+    }
+    reopen();
+    append(file, "yyy");
+    EXPECT_EQ(synchronized().size(), 1u);
+    EXPECT_EQ(storedCursor(*store, file).offset, complete.size() + huge.size() + 3);
+
+    // Once the line ends, reading goes on after it, counting from the count before the long line.
+    append(file, "\n" + tokenCount(6, {300, 0, 30, 0}, {200, 0, 20, 0}));
+    const auto rows = synchronized();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].usage, (TokenUsage {200, 0, 20, 0}));
+    EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
+}
+
+// A session_meta line the parser refuses for one bad text still names its session and folder.
+TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSession)
+{
+    struct Case
+    {
+        const char* what;
+        std::string cwd; // as written in the line
+        std::string project;
+    };
+    const std::vector<Case> cases = {
+        {"invalid UTF-8", "/work/caf\xE9", "/work/caf\uFFFD"},
+        {"a lone surrogate escape", "/work/\\ud800x", "/work/\uFFFDx"},
+        {"a surrogate pair beside an escaped quote", "/w/\\ud83d\\ude00\\\"q\\\"", "/w/\U0001F600\"q\""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        TemporaryFolder other;
+        UsageStore cache(other / "codex", other / "cache.sqlite");
+        other.write("codex/sessions/a.jsonl",
+                    sessionMeta("s", item.cwd) + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
+        cache.synchronize();
+        EXPECT_EQ(cache.warnings, std::vector<std::string> {});
+        std::string stored;
+        cache.rows("SELECT project||'|'||session FROM usage", {},
+                   [&](const SqliteStatement& statement) { stored = statement.text(0); });
+        EXPECT_EQ(stored, item.project + "|s");
+        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), 1);
+    }
+}
+
+// A folder that is there but cannot be listed is said so: its logs may well be inside.
+TEST_F(CodexIngestTest, AFolderThatCannotBeListedIsNoEmptyHome)
+{
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directory_symlink("sessions", home / "sessions"); // a loop, for every user
+    store->synchronize();
+    ASSERT_EQ(store->warnings.size(), 1u);
+    EXPECT_EQ(store->warnings[0], (home / "sessions").string() + "：Too many levels of symbolic links");
+
+    if (geteuid() != 0) {
+        std::filesystem::remove(home / "sessions");
+        log("a.jsonl", sessionMeta("s"));
+        std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
+        store->synchronize();
+        std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
+        EXPECT_EQ(store->warnings, std::vector<std::string> {(home / "sessions").string() + "：Permission denied"});
+    }
 }
 
 TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)

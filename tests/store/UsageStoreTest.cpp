@@ -1,9 +1,13 @@
 #include "store/UsageStore.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 #include "text/StoreError.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -99,6 +103,113 @@ TEST(UsageStoreTest, WritableOpenFailsWithItsOwnText)
         FAIL();
     } catch (const StoreError& error) {
         EXPECT_STREQ(error.what(), "无法打开本地用量缓存");
+    }
+}
+
+std::int64_t applicationID(const std::filesystem::path& database)
+{
+    UsageStore store("/nonexistent", database, true);
+    std::int64_t id = -1;
+    store.rows("PRAGMA application_id", {}, [&](const SqliteStatement& statement) { id = statement.integer(0); });
+    return id;
+}
+
+TEST(UsageStoreTest, AnotherProgramsDatabaseIsRefusedAndLeftUnchanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> statements;
+    };
+    const std::vector<Case> cases = {
+        {"tables of its own",
+         {"CREATE TABLE notes(id INTEGER PRIMARY KEY,body TEXT)", "INSERT INTO notes VALUES (1,'x')"}},
+        {"our tables beside its own", {"CREATE TABLE usage(x)", "CREATE TABLE files(y)", "CREATE TABLE notes(z)"}},
+        {"our tables under its application id", {"CREATE TABLE usage(x)", "PRAGMA application_id=7"}},
+        {"our tables with its user version", {"CREATE TABLE usage(x)", "PRAGMA user_version=3"}},
+        {"no table but its application id", {"PRAGMA application_id=7"}},
+        {"a write-ahead log of its own", {"PRAGMA journal_mode=WAL", "CREATE TABLE notes(z)"}},
+        {"no database at all", {}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        TemporaryFolder folder;
+        const auto database = folder / "other.db";
+        if (item.statements.empty()) {
+            folder.write("other.db", std::string(4096, 'x'));
+        } else {
+            testing::TestDatabase other(database);
+            for (const auto& sql : item.statements) {
+                other.execute(sql);
+            }
+        }
+        const auto before = testing::readFile(database);
+        try {
+            UsageStore store("/root", database);
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(std::string(error.what()), database.string() + " 不是 orvane 的用量缓存，未作改动");
+        }
+        EXPECT_EQ(testing::readFile(database), before);
+        EXPECT_EQ(listing(folder.path()), std::vector<std::string> {"other.db"});
+    }
+}
+
+TEST(UsageStoreTest, OpensAnEmptyFileOrOneOfOurCachesAndMarksItOurs)
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"a new file", {}},
+        {"an empty file", {""}},
+        {"a cache from before the mark", {"PRAGMA application_id=0"}},
+    };
+    for (const auto& [what, statements] : cases) {
+        SCOPED_TRACE(what);
+        TemporaryFolder folder;
+        const auto database = folder / "cache.sqlite";
+        if (std::string(what) == "a cache from before the mark") {
+            UsageStore made("/root", database);
+        }
+        if (!statements.empty()) {
+            testing::TestDatabase older(database);
+            for (const auto& sql : statements) {
+                if (!sql.empty()) {
+                    older.execute(sql);
+                }
+            }
+        }
+        {
+            UsageStore store("/root", database);
+            store.execute("INSERT INTO agent_projects VALUES ('p','Shop')");
+        }
+        EXPECT_EQ(applicationID(database), 0x4f52564e);
+        // Marked, it opens again whatever it holds by then.
+        UsageStore again("/root", database);
+    }
+}
+
+// Several connections setting up one fresh cache at once, as the app and a snapshot command do:
+// each waits for the others within the busy time-out instead of failing with "database is locked".
+TEST(UsageStoreTest, ConnectionsOpeningOneFreshCacheAtOnceWaitForEachOther)
+{
+    for (int round = 0; round < 25; ++round) {
+        TemporaryFolder folder;
+        const auto database = folder / "cache.sqlite";
+        std::vector<std::string> failures(4);
+        std::vector<std::thread> openers;
+        for (auto& failure : failures) {
+            openers.emplace_back([&database, &failure] {
+                try {
+                    UsageStore store("/root", database);
+                    store.execute("INSERT OR REPLACE INTO agent_projects VALUES ('p','Shop')");
+                } catch (const StoreError& error) {
+                    failure = error.what();
+                }
+            });
+        }
+        for (auto& opener : openers) {
+            opener.join();
+        }
+        EXPECT_EQ(failures, std::vector<std::string>(4)) << "round " << round;
     }
 }
 

@@ -3,8 +3,26 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace orvane::testing {
+
+namespace {
+
+// A sanitizer build's settings (the leak suppressions among them) go with the program; nothing else
+// of the caller's environment does.
+std::string sanitizerSettings()
+{
+    std::string settings;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            settings += std::string(name) + "='" + value + "' ";
+        }
+    }
+    return settings;
+}
+
+} // namespace
 
 ProgramOutcome runProgram(const TemporaryFolder& home, const std::string& arguments, const std::string& feeder,
                           const std::string& variables)
@@ -18,8 +36,8 @@ ProgramOutcome runProgramAt(const std::filesystem::path& executable, const Tempo
     const auto errorFile = home / "stderr.txt";
     const std::string input = feeder.empty() ? "</dev/null" : "";
     const std::string command = (feeder.empty() ? "" : feeder + " | ") + "env -i HOME='" + home.path().string()
-        + "' PATH=/usr/bin:/bin " + variables + " '" + executable.string() + "' " + arguments + " " + input + " 2>'"
-        + errorFile.string() + "'";
+        + "' PATH=/usr/bin:/bin " + sanitizerSettings() + variables + " '" + executable.string() + "' " + arguments
+        + " " + input + " 2>'" + errorFile.string() + "'";
     auto outcome = runCommand(command);
     outcome.error = readFile(errorFile);
     return outcome;

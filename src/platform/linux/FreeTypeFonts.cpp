@@ -151,6 +151,8 @@ std::optional<FontFace> defaultFace(const char* generic)
 
 } // namespace
 
+FreeTypeFonts::FreeTypeFonts() = default;
+
 std::optional<FontFace> FreeTypeFonts::face(std::string data) const
 {
     auto bytes = std::make_shared<const std::string>(std::move(data));

@@ -9,6 +9,9 @@ namespace orvane {
 class FreeTypeFonts final : public Fonts
 {
 public:
+    // User-provided, so that a const instance may be default-initialised: the class has no state.
+    FreeTypeFonts();
+
     std::optional<FontFace> face(std::string data) const override;
     std::optional<FontFace> installed(const std::string& family) const override;
     std::optional<FontFace> systemFace() const override;

@@ -14,7 +14,8 @@ std::filesystem::path accountHome()
     return "/";
 }
 
-// The XDG rule: a variable that is unset, empty or relative is ignored.
+// The XDG rule, also applied to CLAUDE_CONFIG_DIR: a variable that is unset, empty or relative is
+// ignored (a relative folder would name another place for every working folder).
 std::filesystem::path baseFolder(const Environment& environment, const std::string& variable,
                                  const std::filesystem::path& fallback)
 {
@@ -38,6 +39,7 @@ XdgPaths::XdgPaths(const Environment& environment)
     homeFolder = home && !home->empty() ? std::filesystem::path(*home) : accountHome();
     dataHome = baseFolder(environment, "XDG_DATA_HOME", homeFolder / ".local" / "share");
     configFolder = baseFolder(environment, "XDG_CONFIG_HOME", homeFolder / ".config");
+    claudeFolder = baseFolder(environment, "CLAUDE_CONFIG_DIR", homeFolder / ".claude");
 }
 
 } // namespace orvane

@@ -5,7 +5,8 @@
 
 namespace orvane {
 
-// The XDG base directories, honouring HOME, XDG_DATA_HOME and XDG_CONFIG_HOME.
+// The XDG base directories, honouring HOME, XDG_DATA_HOME and XDG_CONFIG_HOME, and Claude Code's
+// folder, honouring CLAUDE_CONFIG_DIR.
 class XdgPaths final : public Paths
 {
 public:
@@ -16,11 +17,13 @@ public:
     std::filesystem::path home() const override { return homeFolder; }
     std::filesystem::path applicationSupport() const override { return dataHome; }
     std::filesystem::path configHome() const override { return configFolder; }
+    std::filesystem::path claudeConfig() const override { return claudeFolder; }
 
 private:
     std::filesystem::path homeFolder;
     std::filesystem::path dataHome;
     std::filesystem::path configFolder;
+    std::filesystem::path claudeFolder;
 };
 
 } // namespace orvane
