@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a desktop of its own (Xvfb, openbox, trayer as the tray host, two xterms):
-# the tray icon appears, a click opens its menu, the language rows change the texts, "Hide panel"
-# hides the panel and Quit ends the process with status 0.
+# the tray icon appears, a click opens its menu, choosing the xterm behind docks the panel beside it,
+# the language rows change the texts, "Hide panel" hides the panel and Quit ends the process with
+# status 0.
 # Usage: ApplicationDesktopTest.sh PROGRAM [SCREENSHOT_FOLDER]
 set -euo pipefail
 
@@ -127,6 +128,25 @@ attachHeight=$(openSubmenu Down Right)
 languageHeight=$(openSubmenu Up Up Right)
 [ "$attachHeight" -lt "$languageHeight" ] && [ $((attachHeight * 2)) -gt "$languageHeight" ] \
     || fail "the attach menu ($attachHeight px beside the language menu's $languageHeight px) does not list two windows"
+
+# Choosing the other xterm, the one behind, brings it forward with the panel docked beside it.
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+behind=$(xdotool search --onlyvisible --name '^claude one$' | head -1)
+read -r hostX _ hostWidth _ < <(geometry "$behind")
+besideBehind() {
+    local x
+    read -r _ _ _ x _ < <(panel)
+    [ "$(xdotool getactivewindow)" = "$behind" ] && { [ "$x" -eq $((hostX + hostWidth + 10)) ] || [ "$x" -eq $((hostX - 290)) ]; }
+}
+clickIcon
+xdotool key Down Right
+eventually 5 submenuHeight >/dev/null || fail "no attach menu opened"
+xdotool key Down Return
+eventually 5 noMenu || fail "the menu stayed open after choosing a window"
+eventually 5 besideBehind || fail "the panel ($(panel)) is not docked beside the chosen xterm at x $hostX, width $hostWidth"
 
 # The language rows sit just above the status line and Quit, whatever rows come before them.
 clickIcon

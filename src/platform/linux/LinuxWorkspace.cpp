@@ -96,6 +96,17 @@ std::vector<RunningApplication> LinuxWorkspace::runningApplications() const
     if (!hasDisplay()) {
         return {};
     }
+    const std::scoped_lock lock(listingLock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!listedAt || now - *listedAt >= listingLifetime) {
+        listing = listApplications();
+        listedAt = now;
+    }
+    return listing;
+}
+
+std::vector<RunningApplication> LinuxWorkspace::listApplications() const
+{
     const auto boot = bootTime();
     std::map<std::int32_t, Process> processes;
     std::error_code error;

@@ -5,6 +5,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/DesktopEntry.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +30,10 @@ public:
     std::optional<std::filesystem::path> applicationLocation(const std::string& bundleIdentifier) const override;
     bool darkAppearance() const override;
 
+    // How long one listing of /proc answers: the model asks for it several times a second, and
+    // an application that starts or quits is noticed a moment later.
+    static constexpr std::chrono::milliseconds listingLifetime {1000};
+
 private:
     struct Process
     {
@@ -44,9 +49,13 @@ private:
     // Read once: installed applications change far less often than they are asked about.
     mutable std::once_flag entriesLoaded;
     mutable std::vector<DesktopEntry> entries;
+    mutable std::mutex listingLock;
+    mutable std::optional<std::chrono::steady_clock::time_point> listedAt;
+    mutable std::vector<RunningApplication> listing;
 
     bool hasDisplay() const;
     const std::vector<DesktopEntry>& desktopEntries() const;
+    std::vector<RunningApplication> listApplications() const;
     std::optional<double> bootTime() const;
     std::optional<Process> process(std::int32_t processID, std::optional<double> boot) const;
     RunningApplication describe(const Process& process) const;

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QProcess>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -370,6 +371,36 @@ TEST_P(PanelDesktopTest, DocksFollowsStacksSnapsAndFades)
     EXPECT_EQ(under.find("WINDOW=" + std::to_string(panel->winId()) + "\n"), std::string::npos)
         << "the pointer is over what lies below";
     screenshot("faded");
+}
+
+// Two windows of one terminal, each its own process; the menu that offers the other is open while it
+// is chosen, as the status menu is.
+TEST_P(PanelDesktopTest, AttachingFromAMenuDocksBesideTheOtherWindowOfTheSameTerminal)
+{
+    const WindowInfo back = startTerminal("xterm", "second", "80x24+660+330");
+    const WindowInfo front = startTerminal("xterm", "first", "80x24+60+120");
+    makePanel();
+    ASSERT_TRUE(waitUntil([&] { return follower->windowID() == front.number; }));
+
+    const auto attachFromMenu = [&](const WindowInfo& chosen) {
+        QMenu menu;
+        menu.addAction("attach");
+        menu.popup(QPoint(600, 60));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+        waitUntil([] { return false; }, 0.2);
+        follower->attach(chosen.number);
+        menu.close();
+        const bool docked = waitUntil([&] {
+            return follower->windowID() == chosen.number && panelAt(dockBeside(chosen, {DockEdge::right, 0.15}));
+        });
+        // Once settled, it stays.
+        waitUntil([] { return false; }, 1.5);
+        EXPECT_TRUE(docked) << "bound to " << follower->windowID() << ", wanted " << chosen.number;
+        EXPECT_EQ(follower->windowID(), chosen.number);
+        EXPECT_TRUE(panelAt(dockBeside(chosen, {DockEdge::right, 0.15})));
+    };
+    attachFromMenu(back);
+    attachFromMenu(front);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PanelDesktopTest, ::testing::Values(false, true),
