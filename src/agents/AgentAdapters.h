@@ -98,10 +98,8 @@ private:
     void readDocument(ItemRead& read);
     // False when the document is no JSON at all.
     bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);
-    // JSON-lines files need no state of the adapters, so several are read at once, each with a
-    // parser of its own.
+    // A document that is no object may still be JSON lines.
     static void readJsonLines(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
-    static void readDeepSeek(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
 
     // The whole OpenCode database; throws when it cannot be read.
     AgentBatch openCodeDatabase();

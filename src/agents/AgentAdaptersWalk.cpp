@@ -1,6 +1,8 @@
 #include "agents/AgentAdapters.h"
+#include "agents/JsonLinesRecords.h"
 #include "base/BoundedFile.h"
 #include "base/DirectoryWalk.h"
+#include "base/FileTail.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
 
@@ -41,6 +43,9 @@ std::string readFailed(const std::filesystem::path& item)
     return formatText(InterfaceTexts::chinese(InterfaceText::fileReadFailed), {item.filename().string()});
 }
 
+// JSON-lines files are read in blocks this large.
+constexpr std::size_t blockSize = 262'144;
+
 bool isRecordFile(std::string_view name)
 {
     return name.ends_with(".jsonl") || name.ends_with(".json");
@@ -64,6 +69,11 @@ struct AgentAdapters::ItemRead
 
 namespace {
 
+void oversized(std::vector<std::string>& warnings)
+{
+    warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+}
+
 // The file's bytes, or the warning that replaces them.
 std::optional<std::string> content(const std::filesystem::path& item, std::vector<std::string>& warnings)
 {
@@ -73,7 +83,7 @@ std::optional<std::string> content(const std::filesystem::path& item, std::vecto
         file.data.erase(0, 3);
     }
     if (file.status == BoundedFile::Status::exceedSize) {
-        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+        oversized(warnings);
         return std::nullopt;
     }
     if (!file.ok()) {
@@ -83,6 +93,45 @@ std::optional<std::string> content(const std::filesystem::path& item, std::vecto
     return std::move(file.data);
 }
 
+// What a worker reads JSON-lines files with, kept from file to file: a file is taken a block at a
+// time, so a large transcript is never held whole.
+struct LinesReading
+{
+    simdjson::dom::parser parser;
+    // A first line may carry a byte order mark beyond the longest record, which the records tell.
+    FileTail tail {AgentAdapters::maximumLine + 3, blockSize, simdjson::SIMDJSON_PADDING};
+};
+
+// The file's records into the batch; false, with the warning, when it cannot be read or is larger
+// than a pass reads (also when it grew past that while being read).
+bool readLines(const std::filesystem::path& item, LinesReading& reading, AgentBatch& batch,
+               std::vector<std::string>& warnings)
+{
+    FileTail& tail = reading.tail;
+    if (tail.open(item)) {
+        warnings.push_back(readFailed(item));
+        return false;
+    }
+    if (tail.size() > AgentAdapters::maximumFile) {
+        tail.close();
+        oversized(warnings);
+        return false;
+    }
+    JsonLinesRecords records(reading.parser);
+    const auto error
+        = tail.readWhole([&](std::string_view line) { records.read(line, true); }, AgentAdapters::maximumFile + 1);
+    if (error) {
+        warnings.push_back(readFailed(item));
+        return false;
+    }
+    if (tail.readEnd() > AgentAdapters::maximumFile) {
+        oversized(warnings);
+        return false;
+    }
+    batch.append(std::move(records).finish());
+    return true;
+}
+
 // A first pass over a large projects folder reads a few hundred transcripts: up to eight at once.
 template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>& reads, Read read)
 {
@@ -90,9 +139,9 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
         = std::min({std::max<std::size_t>(std::thread::hardware_concurrency(), 1), std::size_t(8), reads.size()});
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
-        simdjson::dom::parser parser;
+        LinesReading reading;
         for (std::size_t index = next++; index < reads.size(); index = next++) {
-            read(*reads[index], parser);
+            read(*reads[index], reading);
         }
     };
     std::vector<std::jthread> helpers;
@@ -123,11 +172,8 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
             transcripts.push_back(&read);
         }
     }
-    forEachInParallel(transcripts, [](ItemRead& read, simdjson::dom::parser& parser) {
-        if (const auto data = content(read.item, read.warnings)) {
-            readJsonLines(*data, read.batch, parser);
-            read.complete = true;
-        }
+    forEachInParallel(transcripts, [](ItemRead& read, LinesReading& reading) {
+        read.complete = readLines(read.item, reading, read.batch, read.warnings);
     });
 
     // In the walk's order, as if read one by one. Only a file read to its end is marked: one that
@@ -169,7 +215,7 @@ void AgentAdapters::examine(const DirectoryWalk::Entry& entry, std::vector<ItemR
     read.key = entry.path();
     read.signature = stamp;
     if (static_cast<std::uintmax_t>(info.st_size) > maximumFile) {
-        read.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+        oversized(read.warnings);
     }
     read.lines = !entry.name().ends_with(".json");
     reads.push_back(std::move(read));

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace orvane {
 
@@ -82,11 +83,23 @@ public:
 
     // Hands every complete line from the position to the end of the file, or to `budget` bytes
     // further, to onLine(std::string_view). offset() is past that line's line feed when onLine runs.
-    template<typename OnLine> std::error_code read(OnLine&& onLine, std::uint64_t budget = unlimited);
+    template<typename OnLine> std::error_code read(OnLine&& onLine, std::uint64_t budget = unlimited)
+    {
+        return readLines(onLine, budget, false);
+    }
+    // The same for a file read whole as a document rather than tailed: an unfinished last line is
+    // handed out as well, and a UTF-8 byte order mark at the start of the file is left out (other
+    // tools' exports may begin with one, which JSON readers skip; the line limit counts it).
+    template<typename OnLine> std::error_code readWhole(OnLine&& onLine, std::uint64_t budget = unlimited)
+    {
+        return readLines(onLine, budget, true);
+    }
 
     // Where the next read goes on.
     std::uint64_t offset() const { return consumed; }
     Mark mark() const { return {openedIdentity, consumed}; }
+    // How far the last read took bytes from the file, lines or not.
+    std::uint64_t readEnd() const { return position; }
 
 private:
     const std::size_t lineLimit;
@@ -110,15 +123,24 @@ private:
     std::error_code prepareStart();
     std::error_code fill(std::size_t wanted, std::size_t& filled);
     void gather(std::string_view piece);
+    template<typename OnLine> std::error_code readLines(OnLine& onLine, std::uint64_t budget, bool unfinishedToo);
 };
 
-template<typename OnLine> std::error_code FileTail::read(OnLine&& onLine, std::uint64_t budget)
+template<typename OnLine> std::error_code FileTail::readLines(OnLine& onLine, std::uint64_t budget, bool unfinishedToo)
 {
     if (const auto error = prepareStart()) {
         close();
         return error;
     }
     const char* const begin = blockBytes.get();
+    // The line at the start of a file read whole goes without its byte order mark.
+    bool fileStart = unfinishedToo && position == 0;
+    const auto hand = [&](std::string_view line) {
+        if (std::exchange(fileStart, false) && line.starts_with("\xEF\xBB\xBF")) {
+            line.remove_prefix(3);
+        }
+        onLine(line);
+    };
     std::uint64_t remaining = budget;
     while (remaining > 0) {
         std::size_t filled = 0;
@@ -146,17 +168,23 @@ template<typename OnLine> std::error_code FileTail::read(OnLine&& onLine, std::u
             consumed = blockStart + static_cast<std::uint64_t>(cursor - begin);
             if (pendingSize == 0 && !skipping) {
                 if (piece.size() <= lineLimit) {
-                    onLine(piece);
+                    hand(piece);
                 }
+                fileStart = false;
                 continue;
             }
             gather(piece);
             if (!skipping) {
-                onLine(std::string_view(pendingBytes.get(), pendingSize));
+                hand(std::string_view(pendingBytes.get(), pendingSize));
             }
+            fileStart = false;
             pendingSize = 0;
             skipping = false;
         }
+    }
+    if (unfinishedToo && pendingSize > 0 && !skipping) {
+        hand(std::string_view(pendingBytes.get(), pendingSize));
+        consumed = position;
     }
     // What was skipped stays skipped: the next read goes on inside the overlong line.
     if (skipping) {

@@ -1,5 +1,6 @@
 #include "agents/AgentAdapters.h"
 
+#include "agents/AgentFormats.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 namespace orvane {
 namespace {
@@ -391,6 +394,63 @@ TEST_F(AgentAdaptersTest, OverlongLinesAreSkippedAndTheOthersUsed)
     const auto batch = adapters.synchronize();
     EXPECT_EQ(eventsOf(batch), (std::vector<std::string> {"before", "limit", "after"}));
     EXPECT_EQ(batch.warnings, std::vector<std::string> {});
+}
+
+// What a transcript gives when every one of its records is parsed in full.
+AgentBatch parsedInFull(const std::string& text)
+{
+    simdjson::dom::parser parser;
+    std::vector<simdjson::dom::document> documents;
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    documents.resize(lines.size());
+    std::vector<simdjson::dom::element> records;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        simdjson::dom::element record;
+        if (parser.parse_into_document(documents[index], lines[index]).get(record) == simdjson::SUCCESS
+            && record.is_object()) {
+            records.push_back(record);
+        }
+    }
+    AgentBatch batch = AgentFormats::claudeTranscript(records);
+    for (const auto record : records) {
+        batch.append(AgentFormats::otlp(record));
+    }
+    return batch;
+}
+
+TEST_F(AgentAdaptersTest, TranscriptsGiveWhatTheirRecordsParsedInFullGive)
+{
+    // Records that are passed over unparsed beside ones that only look so.
+    const std::string export_ = testing::readFile(fixtures / "../fuzz/seeds/Otlp/cowork-request.json");
+    const std::string typedExport = "{\"type\":\"log\"," + export_.substr(1, export_.find_last_not_of("\n"));
+    std::string mixed = R"({"type":"summary","summary":"s"})"
+                        "\n"
+        + assistant("a", "m1", 100)
+        + R"({"type":"progress","data":{"type":"assistant"}})"
+          "\n"
+        + typedExport + "\n"
+        + R"({"typ\u0065":"user","timestamp":150,"type":"system"})"
+          "\n"
+        + assistant("a", "m2", 200);
+    std::vector<std::string> texts {mixed};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures / "claude/projects")) {
+        if (entry.path().extension() == ".jsonl") {
+            texts.push_back(testing::readFile(entry.path()));
+        }
+    }
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        home.write(".claude/projects/p/" + std::to_string(index) + ".jsonl", texts[index]);
+        const auto batch = adapters.synchronize();
+        adapters.commit();
+        const auto expected = parsedInFull(texts[index]);
+        EXPECT_FALSE(expected.events.empty()) << index;
+        EXPECT_EQ(batch.events, expected.events) << index;
+        EXPECT_EQ(batch.sessions, expected.sessions) << index;
+    }
 }
 
 TEST_F(AgentAdaptersTest, WhichFilesAreReadAndHowTheyWarn)

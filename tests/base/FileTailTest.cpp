@@ -153,6 +153,50 @@ TEST_F(FileTailTest, StartingInsideALineSkipsToItsEndAndABudgetStopsAtTheLastLin
     EXPECT_EQ(follow(tail, file, tail.mark()).lines, (std::vector<std::string> {"another whole", "rest"}));
 }
 
+TEST_F(FileTailTest, AFileReadWholeGivesItsUnfinishedLineAndLeavesOutAByteOrderMarkAtItsStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases {
+        {mark + "first\n" + mark + "second\nlast", {"first", mark + "second", "last"}},
+        {mark + "only", {"only"}},
+        {mark, {""}},
+        {"ends\n", {"ends"}},
+        {"\xEF\xBB"
+         "first\n",
+         {"\xEF\xBB"
+          "first"}},
+        // The unfinished line longer than the limit is skipped like any other.
+        {"short\n" + std::string(20, 'x'), {"short"}},
+    };
+    for (const auto& [text, lines] : cases) {
+        folder.write("app.log", text);
+        for (const std::size_t blockSize : {std::size_t {1}, std::size_t {4}, text.size() + 1}) {
+            FileTail tail(16, blockSize);
+            ASSERT_FALSE(tail.open(file));
+            std::vector<std::string> read;
+            ASSERT_FALSE(tail.readWhole([&](std::string_view line) { read.emplace_back(line); }));
+            EXPECT_EQ(read, lines) << text << " " << blockSize;
+            EXPECT_EQ(tail.readEnd(), text.size());
+        }
+    }
+}
+
+TEST_F(FileTailTest, ReadEndTellsWhetherTheFileHeldMoreThanTheBudget)
+{
+    folder.write("app.log", "one\ntwo\nthree");
+    FileTail tail(16, 4);
+    for (const std::uint64_t budget : {std::uint64_t {5}, std::uint64_t {13}, std::uint64_t {14}}) {
+        ASSERT_FALSE(tail.open(file));
+        ASSERT_FALSE(tail.readWhole([](std::string_view) {}, budget));
+        EXPECT_EQ(tail.readEnd(), std::min<std::uint64_t>(budget, 13)) << budget;
+    }
+}
+
 TEST_F(FileTailTest, RefusesAnythingButARegularFileWithoutWaiting)
 {
     FileTail tail(64);
