@@ -94,7 +94,7 @@ private:
 
     struct ItemRead;
     void readRoot(const std::filesystem::path& root, AgentBatch& batch);
-    void examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const;
+    void examine(DirectoryWalk::Found& file, std::vector<ItemRead>& reads) const;
     void readDocument(ItemRead& read);
     // False when the document is no JSON at all.
     bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);

@@ -155,16 +155,12 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
 
 void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batch)
 {
+    std::vector<DirectoryWalk::Found> files;
+    DirectoryWalk::find(root, isRecordFile, files);
     std::vector<ItemRead> reads;
-    DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry& entry) {
-        if (entry.name().starts_with('.')) {
-            return false;
-        }
-        if (isRecordFile(entry.name())) {
-            examine(entry, reads);
-        }
-        return true;
-    });
+    for (auto& file : files) {
+        examine(file, reads);
+    }
 
     std::vector<ItemRead*> transcripts;
     for (auto& read : reads) {
@@ -193,31 +189,28 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
 }
 
 // The checks before a file is read: its signature against what was read, and its size.
-void AgentAdapters::examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const
+void AgentAdapters::examine(DirectoryWalk::Found& file, std::vector<ItemRead>& reads) const
 {
-    struct stat info
-    {
-    };
-    if (!entry.status(info)) {
+    if (!file.status) {
         ItemRead read;
-        read.item = entry.path();
+        read.item = std::move(file.path);
         read.warnings.push_back(readFailed(read.item));
         reads.push_back(std::move(read));
         return;
     }
     std::array<char, 96> buffer;
-    const std::string_view stamp = signature(info, buffer);
-    if (isRead(entry.path(), stamp)) {
+    const std::string_view stamp = signature(*file.status, buffer);
+    if (isRead(file.path, stamp)) {
         return;
     }
     ItemRead read;
-    read.item = entry.path();
-    read.key = entry.path();
+    read.lines = !file.path.ends_with(".json");
+    read.key = file.path;
+    read.item = std::move(file.path);
     read.signature = stamp;
-    if (static_cast<std::uintmax_t>(info.st_size) > maximumFile) {
+    if (static_cast<std::uintmax_t>(file.status->st_size) > maximumFile) {
         oversized(read.warnings);
     }
-    read.lines = !entry.name().ends_with(".json");
     reads.push_back(std::move(read));
 }
 
