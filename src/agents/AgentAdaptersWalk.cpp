@@ -61,6 +61,11 @@ struct AgentAdapters::ItemRead
     std::string signature;
     // A JSON-lines file: read and parsed on a worker, with a parser of the worker's own.
     bool lines = false;
+    // Where an earlier pass left the file, and where this one leaves it. Only a file read before
+    // keeps its progress: a first pass over many files holds no copy of what they gave.
+    const LinesProgress* from = nullptr;
+    bool keepsProgress = false;
+    std::optional<LinesProgress> progress;
     std::vector<std::string> warnings;
     AgentBatch batch;
     // Read to its end: counts as read once the pass is committed.
@@ -74,12 +79,17 @@ void oversized(std::vector<std::string>& warnings)
     warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
 }
 
+// Exports written by other tools may begin with a UTF-8 byte order mark, which JSON readers skip.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 // The file's bytes, or the warning that replaces them.
 std::optional<std::string> content(const std::filesystem::path& item, std::vector<std::string>& warnings)
 {
     auto file = BoundedFile::read(item, AgentAdapters::maximumFile);
-    // Exports written by other tools may begin with a UTF-8 byte order mark, which JSON readers skip.
-    if (file.data.starts_with("\xEF\xBB\xBF")) {
+    if (withoutByteOrderMark(file.data).size() < file.data.size()) {
         file.data.erase(0, 3);
     }
     if (file.status == BoundedFile::Status::exceedSize) {
@@ -102,36 +112,6 @@ struct LinesReading
     FileTail tail {AgentAdapters::maximumLine + 3, blockSize, simdjson::SIMDJSON_PADDING};
 };
 
-// The file's records into the batch; false, with the warning, when it cannot be read or is larger
-// than a pass reads (also when it grew past that while being read).
-bool readLines(const std::filesystem::path& item, LinesReading& reading, AgentBatch& batch,
-               std::vector<std::string>& warnings)
-{
-    FileTail& tail = reading.tail;
-    if (tail.open(item)) {
-        warnings.push_back(readFailed(item));
-        return false;
-    }
-    if (tail.size() > AgentAdapters::maximumFile) {
-        tail.close();
-        oversized(warnings);
-        return false;
-    }
-    JsonLinesRecords records(reading.parser);
-    const auto error
-        = tail.readWhole([&](std::string_view line) { records.read(line, true); }, AgentAdapters::maximumFile + 1);
-    if (error) {
-        warnings.push_back(readFailed(item));
-        return false;
-    }
-    if (tail.readEnd() > AgentAdapters::maximumFile) {
-        oversized(warnings);
-        return false;
-    }
-    batch.append(std::move(records).finish());
-    return true;
-}
-
 // A first pass over a large projects folder reads a few hundred transcripts: up to eight at once.
 template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>& reads, Read read)
 {
@@ -153,6 +133,92 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
 
 } // namespace
 
+// Goes on from where an earlier pass left the file when it is the same file, grown, with the same
+// bytes where that pass stopped; otherwise starts from its start.
+JsonLinesRecords AgentAdapters::resumed(FileTail& tail, const LinesProgress*& from, simdjson::dom::parser& parser)
+{
+    if (from != nullptr && tail.resume(from->mark) && tail.holds(from->seenEnd, from->seen)) {
+        return JsonLinesRecords(parser, from->state);
+    }
+    from = nullptr;
+    tail.resume({});
+    return JsonLinesRecords(parser);
+}
+
+// The file's records into the read's batch; false, with the warning, when it cannot be read or is
+// larger than a pass reads (also when it grew past that while being read). The complete lines are
+// read first, and a large file's progress taken after them; an unfinished last line is read after
+// that on its own, as the next pass will read it again.
+bool AgentAdapters::readLines(ItemRead& read, FileTail& tail, simdjson::dom::parser& parser)
+{
+    const auto failed = [&] {
+        read.warnings.push_back(readFailed(read.item));
+        return false;
+    };
+    const auto tooLarge = [&] {
+        oversized(read.warnings);
+        return false;
+    };
+    if (tail.open(read.item)) {
+        return failed();
+    }
+    if (tail.size() > maximumFile) {
+        tail.close();
+        return tooLarge();
+    }
+    const LinesProgress* from = read.from;
+    JsonLinesRecords records = resumed(tail, from, parser);
+    const bool keeping = read.keepsProgress && tail.size() >= progressSize;
+    LinesProgress next;
+    if (from != nullptr) {
+        next.seenEnd = from->seenEnd;
+        next.seen = from->seen;
+    }
+    const auto error = tail.read(
+        [&](std::string_view line) {
+            // Only the line that ends just where its length says starts the file.
+            records.read(tail.offset() == line.size() + 1 ? withoutByteOrderMark(line) : line, true);
+            if (keeping) {
+                next.seenEnd = tail.offset();
+                next.seen.assign(line.substr(line.size() - std::min<std::size_t>(line.size(), 63)));
+                next.seen += '\n';
+            }
+        },
+        maximumFile + 1 - tail.offset());
+    if (error) {
+        return failed();
+    }
+    if (tail.readEnd() > maximumFile) {
+        return tooLarge();
+    }
+    const FileTail::Mark mark = tail.mark();
+    const bool unfinished = tail.readEnd() > mark.offset;
+    if (auto state = keeping ? records.state() : std::nullopt) {
+        next.mark = mark;
+        next.state = std::move(*state);
+        read.progress = std::move(next);
+    }
+    if (unfinished) {
+        if (tail.open(read.item)) {
+            return failed();
+        }
+        // A file replaced in the meantime is another file, which the next pass reads.
+        if (tail.resume(mark)) {
+            const bool start = mark.offset == 0;
+            if (tail.readWhole(
+                    [&](std::string_view line) { records.read(start ? withoutByteOrderMark(line) : line, true); },
+                    maximumFile + 1 - mark.offset)) {
+                return failed();
+            }
+            if (tail.readEnd() > maximumFile) {
+                return tooLarge();
+            }
+        }
+    }
+    read.batch.append(std::move(records).finish());
+    return true;
+}
+
 void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batch)
 {
     std::vector<DirectoryWalk::Found> files;
@@ -169,7 +235,7 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
         }
     }
     forEachInParallel(transcripts, [](ItemRead& read, LinesReading& reading) {
-        read.complete = readLines(read.item, reading, read.batch, read.warnings);
+        read.complete = readLines(read, reading.tail, reading.parser);
     });
 
     // In the walk's order, as if read one by one. Only a file read to its end is marked: one that
@@ -183,6 +249,9 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
         }
         if (read.complete) {
             batch.append(std::move(read.batch));
+            if (read.lines) {
+                pendingProgress[read.key] = std::move(read.progress);
+            }
             markRead(std::move(read.key), std::move(read.signature));
         }
     }
@@ -205,6 +274,10 @@ void AgentAdapters::examine(DirectoryWalk::Found& file, std::vector<ItemRead>& r
     }
     ItemRead read;
     read.lines = !file.path.ends_with(".json");
+    if (const auto found = progress.find(file.path); found != progress.end()) {
+        read.from = &found->second;
+    }
+    read.keepsProgress = read.from != nullptr || observedFiles.contains(file.path);
     read.key = file.path;
     read.item = std::move(file.path);
     read.signature = stamp;

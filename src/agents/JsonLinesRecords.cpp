@@ -14,6 +14,14 @@ JsonLinesRecords::JsonLinesRecords(simdjson::dom::parser& parser)
 {
 }
 
+JsonLinesRecords::JsonLinesRecords(JsonLinesRecords&&) noexcept = default;
+
+JsonLinesRecords::JsonLinesRecords(simdjson::dom::parser& parser, State from)
+    : parser(parser)
+    , current(std::move(from))
+{
+}
+
 JsonLinesRecords::~JsonLinesRecords() = default;
 
 void JsonLinesRecords::read(std::string_view line, bool padded)
@@ -25,23 +33,23 @@ void JsonLinesRecords::read(std::string_view line, bool padded)
         readDeepSeek(line, padded);
         return;
     }
-    if (!first && RecordLineHead::ignorable(line)) {
+    if (!current.first && RecordLineHead::ignorable(line)) {
         return;
     }
     simdjson::dom::element record;
     if (parser.parse(line.data(), line.size(), !padded).get(record) != simdjson::SUCCESS || !record.is_object()) {
         return;
     }
-    if (first) {
-        first = false;
+    if (current.first) {
+        current.first = false;
         deepSeek = RecordRules::text(record["type"]) == "session";
         if (deepSeek) {
             readDeepSeek(line, padded);
             return;
         }
     }
-    transcript.read(record);
-    exports.append(AgentFormats::otlp(record));
+    current.transcript.read(record);
+    current.exports.append(AgentFormats::otlp(record));
 }
 
 void JsonLinesRecords::readDeepSeek(std::string_view line, bool padded)
@@ -56,13 +64,18 @@ void JsonLinesRecords::readDeepSeek(std::string_view line, bool padded)
     deepSeekRecords.push_back(record);
 }
 
+std::optional<JsonLinesRecords::State> JsonLinesRecords::state() const
+{
+    return deepSeek ? std::nullopt : std::optional(current);
+}
+
 AgentBatch JsonLinesRecords::finish() &&
 {
     if (deepSeek) {
         return AgentFormats::deepSeek(deepSeekRecords);
     }
-    AgentBatch batch = std::move(transcript).finish();
-    batch.append(std::move(exports));
+    AgentBatch batch = std::move(current.transcript).finish();
+    batch.append(std::move(current.exports));
     return batch;
 }
 

@@ -5,6 +5,7 @@
 #include "base/SimdjsonForward.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,20 +19,31 @@ namespace orvane {
 class JsonLinesRecords
 {
 public:
+    // What reading the lines so far left for the lines after them, of a file that is no DeepSeek
+    // export: a file that only grew goes on from it as if read from its start.
+    struct State
+    {
+        bool first = true;
+        ClaudeTranscriptReader transcript;
+        AgentBatch exports;
+    };
+
     explicit JsonLinesRecords(simdjson::dom::parser& parser);
+    JsonLinesRecords(simdjson::dom::parser& parser, State from);
+    JsonLinesRecords(JsonLinesRecords&&) noexcept;
     ~JsonLinesRecords();
 
     // One line without its line feed; `padded` when simdjson's padding may be read past its end.
     // Empty lines and lines over AgentAdapters::maximumLine are skipped.
     void read(std::string_view line, bool padded);
+    // None for a DeepSeek export, whose records are all needed at once.
+    std::optional<State> state() const;
     AgentBatch finish() &&;
 
 private:
     simdjson::dom::parser& parser;
-    bool first = true;
+    State current;
     bool deepSeek = false;
-    ClaudeTranscriptReader transcript;
-    AgentBatch exports;
     // Every DeepSeek record points into a document of its own, which never moves.
     std::vector<std::unique_ptr<simdjson::dom::document>> documents;
     std::vector<simdjson::dom::element> deepSeekRecords;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace orvane {
@@ -158,8 +159,12 @@ void Search::look()
     };
     {
         std::vector<std::jthread> helpers;
-        for (std::size_t thread = 1; thread < threads; ++thread) {
-            helpers.emplace_back(work);
+        // A thread that cannot be had leaves its share to the others: this thread does all if need be.
+        try {
+            for (std::size_t thread = 1; thread < threads; ++thread) {
+                helpers.emplace_back(work);
+            }
+        } catch (const std::system_error&) {
         }
         work();
     }

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 namespace orvane {
 
@@ -87,9 +86,8 @@ public:
     {
         return readLines(onLine, budget, false);
     }
-    // The same for a file read whole as a document rather than tailed: an unfinished last line is
-    // handed out as well, and a UTF-8 byte order mark at the start of the file is left out (other
-    // tools' exports may begin with one, which JSON readers skip; the line limit counts it).
+    // The same for a file read to its end rather than tailed: an unfinished last line is handed out
+    // as well, last.
     template<typename OnLine> std::error_code readWhole(OnLine&& onLine, std::uint64_t budget = unlimited)
     {
         return readLines(onLine, budget, true);
@@ -98,6 +96,9 @@ public:
     // Where the next read goes on.
     std::uint64_t offset() const { return consumed; }
     Mark mark() const { return {openedIdentity, consumed}; }
+    // Whether the opened file holds these bytes just before `end`; false also when it cannot be read.
+    bool holds(std::uint64_t end, std::string_view bytes) const;
+
     // How far the last read took bytes from the file, lines or not.
     std::uint64_t readEnd() const { return position; }
 
@@ -133,14 +134,6 @@ template<typename OnLine> std::error_code FileTail::readLines(OnLine& onLine, st
         return error;
     }
     const char* const begin = blockBytes.get();
-    // The line at the start of a file read whole goes without its byte order mark.
-    bool fileStart = unfinishedToo && position == 0;
-    const auto hand = [&](std::string_view line) {
-        if (std::exchange(fileStart, false) && line.starts_with("\xEF\xBB\xBF")) {
-            line.remove_prefix(3);
-        }
-        onLine(line);
-    };
     std::uint64_t remaining = budget;
     while (remaining > 0) {
         std::size_t filled = 0;
@@ -168,22 +161,20 @@ template<typename OnLine> std::error_code FileTail::readLines(OnLine& onLine, st
             consumed = blockStart + static_cast<std::uint64_t>(cursor - begin);
             if (pendingSize == 0 && !skipping) {
                 if (piece.size() <= lineLimit) {
-                    hand(piece);
+                    onLine(piece);
                 }
-                fileStart = false;
                 continue;
             }
             gather(piece);
             if (!skipping) {
-                hand(std::string_view(pendingBytes.get(), pendingSize));
+                onLine(std::string_view(pendingBytes.get(), pendingSize));
             }
-            fileStart = false;
             pendingSize = 0;
             skipping = false;
         }
     }
     if (unfinishedToo && pendingSize > 0 && !skipping) {
-        hand(std::string_view(pendingBytes.get(), pendingSize));
+        onLine(std::string_view(pendingBytes.get(), pendingSize));
         consumed = position;
     }
     // What was skipped stays skipped: the next read goes on inside the overlong line.

@@ -453,6 +453,61 @@ TEST_F(AgentAdaptersTest, TranscriptsGiveWhatTheirRecordsParsedInFullGive)
     }
 }
 
+// Every event of a batch, readably.
+std::vector<std::string> described(const AgentBatch& batch)
+{
+    std::vector<std::string> result;
+    for (const auto& event : batch.events) {
+        result.push_back(event.session.id + "/" + event.id + "@" + std::to_string(event.timestamp) + " took "
+                         + (event.duration ? std::to_string(*event.duration) : "-") + " out "
+                         + std::to_string(event.usage.output));
+    }
+    return result;
+}
+
+// A large transcript that grows, is rewritten in place and replaced reads in every pass as a first
+// reading of the whole file would: a grown one goes on from where the last committed pass stopped.
+TEST_F(AgentAdaptersTest, AGrownTranscriptGivesWhatReadingItWholeGives)
+{
+    const auto user = [](double time) { return json {{"type", "user"}, {"timestamp", time}}.dump() + "\n"; };
+    const std::string padding = json {{"type", "summary"}, {"text", std::string(1024 * 1024, 'x')}}.dump() + "\n";
+    const std::string half = assistant("a", "m3", 300);
+    const auto file = transcripts() / "p/live.jsonl";
+    const auto append = [&](const std::string& text) { std::ofstream(file, std::ios::app) << text; };
+    // Truncated and written again: the same file, longer than before, with other bytes where the
+    // last pass stopped.
+    const auto rewrite = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+    const std::vector<std::function<void()>> steps {
+        [&] {
+            home.write(".claude/projects/p/live.jsonl",
+                       "\xEF\xBB\xBF" + user(100) + padding + assistant("a", "m1", 110));
+        },
+        [&] { append(assistant("a", "m1", 120, 10, 9)); },
+        [&] { append(user(200) + half.substr(0, 40)); },
+        [&] { append(half.substr(40, 30)); },
+        [&] { append(half.substr(70)); },
+        [&] { append("{\"type\":\"assistant\""); },
+        [&] { append(",\"broken\"\n" + assistant("b", "m4", 400)); },
+        [&] { rewrite(user(150) + padding + padding + assistant("c", "m5", 160)); },
+        [&] { append(assistant("c", "m6", 170)); },
+        [&] { replaceKeepingTime(file); },
+        [&] { append(assistant("c", "m7", 180)); },
+    };
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        AgentAdapters whole(paths, imports);
+        const auto expected = whole.synchronize();
+        // A pass that is not committed leaves the next to read the same.
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto batch = adapters.synchronize();
+            EXPECT_EQ(described(batch), described(expected)) << step << " " << pass;
+            EXPECT_EQ(batch.events, expected.events) << step << " " << pass;
+            EXPECT_EQ(batch.sessions, expected.sessions) << step << " " << pass;
+        }
+        adapters.commit();
+    }
+}
+
 TEST_F(AgentAdaptersTest, WhichFilesAreReadAndHowTheyWarn)
 {
     home.write(".claude/projects/p/broken.json", "{\"a\":");

@@ -153,24 +153,17 @@ TEST_F(FileTailTest, StartingInsideALineSkipsToItsEndAndABudgetStopsAtTheLastLin
     EXPECT_EQ(follow(tail, file, tail.mark()).lines, (std::vector<std::string> {"another whole", "rest"}));
 }
 
-TEST_F(FileTailTest, AFileReadWholeGivesItsUnfinishedLineAndLeavesOutAByteOrderMarkAtItsStart)
+TEST_F(FileTailTest, AFileReadToItsEndGivesItsUnfinishedLineUnlessItIsTooLong)
 {
-    const std::string mark = "\xEF\xBB\xBF";
     struct Case
     {
         std::string text;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases {
-        {mark + "first\n" + mark + "second\nlast", {"first", mark + "second", "last"}},
-        {mark + "only", {"only"}},
-        {mark, {""}},
+        {"first\n\nlast", {"first", "", "last"}},
+        {"only", {"only"}},
         {"ends\n", {"ends"}},
-        {"\xEF\xBB"
-         "first\n",
-         {"\xEF\xBB"
-          "first"}},
-        // The unfinished line longer than the limit is skipped like any other.
         {"short\n" + std::string(20, 'x'), {"short"}},
     };
     for (const auto& [text, lines] : cases) {
@@ -184,6 +177,19 @@ TEST_F(FileTailTest, AFileReadWholeGivesItsUnfinishedLineAndLeavesOutAByteOrderM
             EXPECT_EQ(tail.readEnd(), text.size());
         }
     }
+}
+
+TEST_F(FileTailTest, HoldsTellsWhetherTheBytesBeforeAnOffsetAreStillThere)
+{
+    folder.write("app.log", "one\ntwo\n");
+    FileTail tail(16);
+    ASSERT_FALSE(tail.open(file));
+    EXPECT_TRUE(tail.holds(8, "two\n"));
+    EXPECT_TRUE(tail.holds(4, "one\n"));
+    EXPECT_TRUE(tail.holds(0, ""));
+    EXPECT_FALSE(tail.holds(8, "one\n"));
+    EXPECT_FALSE(tail.holds(9, "o\n"));
+    EXPECT_FALSE(tail.holds(2, "one"));
 }
 
 TEST_F(FileTailTest, ReadEndTellsWhetherTheFileHeldMoreThanTheBudget)
