@@ -16,8 +16,8 @@ void copyInto(const std::filesystem::path& file, const std::filesystem::path& ta
     std::filesystem::copy_file(file, target);
 }
 
-// The application mode of a copy of the program in home/bin, with the module (or a file that is
-// no module) at `place` below home.
+// The application mode of a copy of the program in home/bin (with its modes module in
+// home/lib/orvane), with the desktop module (or a file that is no module) at `place` below home.
 TEST(ApplicationModuleTest, AMissingOrWrongModuleIsAClearFailure)
 {
     struct Case
@@ -38,6 +38,7 @@ TEST(ApplicationModuleTest, AMissingOrWrongModuleIsAClearFailure)
         TemporaryFolder home;
         const auto executable = home / "bin" / "orvane";
         copyInto(ORVANE_EXECUTABLE, executable);
+        copyInto(ORVANE_MODES_MODULE, home / "lib" / "orvane" / "orvane_modes.so");
         if (item.place && !item.module.empty()) {
             copyInto(item.module, home / item.place);
         } else if (item.place) {
