@@ -31,9 +31,13 @@ struct Invocation
     std::function<UserDefaults&()> defaults;
     std::function<const Workspace&()> workspace;
     Environment environment;
-    std::istream& input;
-    std::ostream& output;
-    std::ostream& error;
+    // Standard input whole when it holds at most `limit` bytes, else none (see boundedInput);
+    // throws naming `what` when it cannot be read.
+    std::function<std::optional<std::string>(std::size_t limit, const char* what)> input;
+    // Standard output and error, made on first use as well: the first stream of a process sets up
+    // the standard library's locales, which the hook has no use for.
+    std::function<std::ostream&()> output;
+    std::function<std::ostream&()> error;
     ApplicationStart startApplication;
     std::function<double()> now = currentTime;
 

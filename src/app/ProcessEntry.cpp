@@ -1,18 +1,57 @@
 #include "app/ProcessEntry.h"
 
 #include "app/ApplicationModule.h"
+#include "app/BoundedInput.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/XdgPaths.h"
 
+#include <ext/stdio_sync_filebuf.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
+#include <ostream>
 
 namespace orvane {
+namespace {
+
+// Standard output or error over C's stream, as std::cout and std::cerr write by default, made on
+// first use: <iostream> would build the eight standard streams, and with them the locales, in
+// every process, the hook's too.
+class StandardStream
+{
+public:
+    explicit StandardStream(std::FILE* file)
+        : file(file)
+    {
+    }
+
+    std::ostream& get()
+    {
+        if (!stream) {
+            buffer.emplace(file);
+            stream.emplace(&*buffer);
+        }
+        return *stream;
+    }
+
+    // False when something written could not be.
+    bool flush() { return !stream || stream->flush(); }
+
+private:
+    std::FILE* file;
+    std::optional<__gnu_cxx::stdio_sync_filebuf<char>> buffer;
+    std::optional<std::ostream> stream;
+};
+
+} // namespace
 
 int processEntry(int argc, char** argv, const std::function<int(const Invocation&)>& body)
 {
+    StandardStream output(stdout);
+    StandardStream error(stderr);
     try {
         const XdgPaths paths;
         std::optional<JsonUserDefaults> defaults;
@@ -33,21 +72,21 @@ int processEntry(int argc, char** argv, const std::function<int(const Invocation
                 return *workspace;
             },
             processVariable,
-            std::cin,
-            std::cout,
-            std::cerr,
-            [argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
-                return ApplicationModule::run(argc, argv, codexHome, database, std::cerr);
+            [](std::size_t limit, const char* what) { return boundedInput(STDIN_FILENO, limit, what); },
+            [&]() -> std::ostream& { return output.get(); },
+            [&]() -> std::ostream& { return error.get(); },
+            [&, argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
+                return ApplicationModule::run(argc, argv, codexHome, database, error.get());
             },
         };
         const int status = body(invocation);
-        std::cout.flush();
+        const bool written = output.flush();
         if (status != EXIT_SUCCESS) {
             return status;
         }
-        return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << '\n';
+        return written ? EXIT_SUCCESS : EXIT_FAILURE;
+    } catch (const std::exception& failure) {
+        error.get() << failure.what() << '\n';
         return EXIT_FAILURE;
     }
 }

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
             return *status;
         }
         const auto entry = reinterpret_cast<ModesEntry>(
-            ModuleLoader::entry(modesModuleName, modesEntryName, "modes module", invocation.error));
+            ModuleLoader::entry(modesModuleName, modesEntryName, "modes module", invocation.error()));
         return entry == nullptr ? 1 : entry(argc, argv);
     });
 }
