@@ -1,7 +1,6 @@
 #include "app/ProcessEntry.h"
 
 #include "app/ApplicationModule.h"
-#include "app/BoundedInput.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/XdgPaths.h"
@@ -72,9 +71,9 @@ int processEntry(int argc, char** argv, const std::function<int(const Invocation
                 return *workspace;
             },
             processVariable,
-            [](std::size_t limit, const char* what) { return boundedInput(STDIN_FILENO, limit, what); },
-            [&]() -> std::ostream& { return output.get(); },
-            [&]() -> std::ostream& { return error.get(); },
+            InvocationInput(STDIN_FILENO),
+            InvocationOutput([&]() -> std::ostream& { return output.get(); }),
+            InvocationOutput([&]() -> std::ostream& { return error.get(); }),
             [&, argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
                 return ApplicationModule::run(argc, argv, codexHome, database, error.get());
             },

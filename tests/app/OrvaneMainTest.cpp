@@ -1,6 +1,5 @@
 #include "app/OrvaneMain.h"
 
-#include "app/BoundedInput.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/MemoryUserDefaults.h"
@@ -47,9 +46,9 @@ struct Surroundings
                                return found == variables.end() ? std::nullopt
                                                                : std::optional<std::string>(found->second);
                            },
-                           [this](std::size_t limit, const char* what) { return boundedInput(input, limit, what); },
-                           [this]() -> std::ostream& { return output; },
-                           [this]() -> std::ostream& { return error; },
+                           input,
+                           output,
+                           error,
                            [](const std::filesystem::path&, const std::filesystem::path&) { return 0; }};
     }
 };

@@ -49,6 +49,7 @@ protected:
         words.insert(words.begin(),
                      {"orvane", "--snapshot", "--root", (home / ".codex").string(), "--cache",
                       (home / "cache.sqlite").string()});
+        std::istringstream input;
         std::ostringstream output;
         std::ostringstream error;
         const Invocation invocation {words,
@@ -56,9 +57,9 @@ protected:
                                      [this]() -> UserDefaults& { return defaults; },
                                      [this]() -> const Workspace& { return workspace; },
                                      [](const std::string&) { return std::nullopt; },
-                                     [](std::size_t, const char*) { return std::string(); },
-                                     [&]() -> std::ostream& { return output; },
-                                     [&]() -> std::ostream& { return error; },
+                                     input,
+                                     output,
+                                     error,
                                      [](const std::filesystem::path&, const std::filesystem::path&) { return 0; },
                                      [] { return fixtureEvening; }};
         OrvaneMain::main(invocation);
