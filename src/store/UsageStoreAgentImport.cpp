@@ -1,5 +1,6 @@
 #include "base/Sha256.h"
 #include "store/UsageStore.h"
+#include "store/UsageSummary.h"
 #include "text/Placeholders.h"
 #include "text/StoreError.h"
 
@@ -122,6 +123,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
     const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
     execute("BEGIN IMMEDIATE");
     try {
+        const std::int64_t mark = UsageSummary::defer(*this);
         {
             AgentImportStatements statements(*this);
             for (const auto& [key, name] : batch.antigravityProjects) {
@@ -134,6 +136,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
                 importAgentEvent(statements, batch.events[index], eventKeys[index]);
             }
         }
+        UsageSummary::countDeferred(*this, mark);
         execute("COMMIT");
     } catch (...) {
         try {

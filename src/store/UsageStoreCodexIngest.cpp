@@ -1,11 +1,14 @@
 #include "base/DirectoryWalk.h"
 #include "base/FileTail.h"
 #include "store/CodexLogReader.h"
+#include "store/CodexStatements.h"
 #include "store/UsageStore.h"
+#include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -34,8 +37,9 @@ namespace {
 constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES ";
 constexpr std::size_t usageColumns = 11;
 constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES ";
+constexpr const char* fileUpsertSql = "INSERT OR REPLACE INTO files VALUES (?,?)";
 // Well under SQLite's limit of 32,766 parameters a statement.
-constexpr std::size_t rowsPerStatement = 256;
+constexpr std::size_t rowsPerStatement = std::size_t {1} << (CodexStatements::batchSizes - 1);
 constexpr const char* sessionUpsertSql
     = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
       "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
@@ -273,16 +277,23 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
         return;
     }
     const FileCursor& cursor = result.cursor;
+    if (!codexStatements) {
+        codexStatements = std::make_unique<CodexStatements>();
+        codexStatements->fileUpsert = prepare(fileUpsertSql);
+        codexStatements->sessionUpsert = prepare(sessionUpsertSql);
+    }
     execute("BEGIN IMMEDIATE");
     try {
+        const std::int64_t mark = UsageSummary::defer(*this);
         insertRows(result.rows);
-        execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
+        UsageSummary::countDeferred(*this, mark);
+        stepPrepared(codexStatements->fileUpsert, {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {
             // The WHERE of the upsert keeps an older log of the same session from overwriting a newer row.
-            execute(sessionUpsertSql,
-                    {cursor.session, cursor.project, cursor.model, std::int64_t {cursor.running == true ? 1 : 0},
-                     cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt, cursor.historySpeed,
-                     cursor.historySpeedAt});
+            stepPrepared(codexStatements->sessionUpsert,
+                         {cursor.session, cursor.project, cursor.model, std::int64_t {cursor.running == true ? 1 : 0},
+                          cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt,
+                          cursor.historySpeed, cursor.historySpeedAt});
         }
         execute("COMMIT");
         // Only after the commit, so a failed file is read again from where it stood.
@@ -298,9 +309,9 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
     }
 }
 
-// Rows go in many to a statement: with the summary triggers every statement keeps a journal of
-// the pages it changes, once per statement rather than once per row. Texts are bound without a
-// copy: they stay untouched until the statement has been stepped and reset.
+// Rows go in many to a statement: every statement keeps a journal of the pages it changes, once
+// per statement rather than once per row. Texts are bound without a copy: each batch binds all its
+// parameters again before it is stepped, so a statement never reads the texts of an earlier log.
 void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
     const auto step = [](SqliteStatement& statement) {
@@ -311,15 +322,14 @@ void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
         }
         statement.reset();
     };
-    SqliteStatement usageInsert;
-    SqliteStatement threadInsert;
-    std::size_t prepared = 0;
-    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
-        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
-        if (count != prepared) {
+    for (std::size_t first = 0; first < rows.size();) {
+        const std::size_t slot = std::bit_width(std::min(rowsPerStatement, rows.size() - first)) - 1;
+        const std::size_t count = std::size_t {1} << slot;
+        SqliteStatement& usageInsert = codexStatements->usageInserts[slot];
+        SqliteStatement& threadInsert = codexStatements->threadInserts[slot];
+        if (!usageInsert.prepared()) {
             usageInsert = prepare(valuesStatement(usageInsertSql, usageColumns, count));
             threadInsert = prepare(valuesStatement(threadInsertSql, 2, count));
-            prepared = count;
         }
         for (std::size_t index = 0; index < count; ++index) {
             const CodexUsageRow& row = rows[first + index];
@@ -346,6 +356,7 @@ void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
         }
         step(usageInsert);
         step(threadInsert);
+        first += count;
     }
 }
 
