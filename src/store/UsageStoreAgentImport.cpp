@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 namespace orvane {
 namespace {
@@ -94,6 +95,34 @@ std::vector<std::string> agentEventKeys(const std::vector<AgentEvent>& events)
     return keys;
 }
 
+// Whether storing `later` right after `earlier`, a copy of the same session, leaves what storing
+// `later` alone would leave: it differs at most by a time no earlier, so whichever of the two the
+// upserts take, the stored row ends as `later` or untouched, as with `later` alone.
+bool supersedes(const AgentSession& later, const AgentSession& earlier)
+{
+    return later.updated >= earlier.updated && later.title == earlier.title && later.project == earlier.project
+        && later.running == earlier.running && later.started == earlier.started;
+}
+
+// A reading pass gives a copy of its session with every event; most copies only move the time on.
+// Each run of such copies is stored as its last, where the run began; the copies of one session
+// keep their order, and copies of different sessions never touch the same rows.
+std::vector<const AgentSession*> distinctSessions(const std::vector<AgentSession>& sessions)
+{
+    std::vector<const AgentSession*> kept;
+    std::unordered_map<std::string, std::size_t> lastOfKey;
+    for (const auto& session : sessions) {
+        const auto [found, fresh] = lastOfKey.try_emplace(session.key(), kept.size());
+        if (!fresh && supersedes(session, *kept[found->second])) {
+            kept[found->second] = &session;
+            continue;
+        }
+        found->second = kept.size();
+        kept.push_back(&session);
+    }
+    return kept;
+}
+
 } // namespace
 
 // Prepared once per import: a pass delivers most of its events again, so each statement runs
@@ -129,8 +158,8 @@ void UsageStore::importAgents(const AgentBatch& batch)
             for (const auto& [key, name] : batch.antigravityProjects) {
                 stepPrepared(statements.project, {key, name});
             }
-            for (const auto& session : batch.sessions) {
-                importAgentSession(statements, session);
+            for (const AgentSession* session : distinctSessions(batch.sessions)) {
+                importAgentSession(statements, *session);
             }
             for (std::size_t index = 0; index < batch.events.size(); ++index) {
                 importAgentEvent(statements, batch.events[index], eventKeys[index]);

@@ -203,6 +203,40 @@ TEST_F(UsageStoreAgentImportTest, SessionRowsTakeOnlyWhatIsNewer)
     }
 }
 
+// A batch carries a copy of its session per event; however the copies of one batch are stored,
+// the rows end as if each copy came in a batch of its own.
+TEST_F(UsageStoreAgentImportTest, CopiesOfSessionsInOneBatchEndAsOneCopyABatch)
+{
+    const auto claude = AgentSource::claude;
+    const auto antigravity = AgentSource::antigravity;
+    const std::vector<AgentSession> copies = {
+        session(claude, "s1", 100, "/a", "A"),
+        session(claude, "s1", 110, "/a", "A"),
+        session(claude, "s2", 105, "/b", "B", true),
+        session(claude, "s1", 90, "/a", "A", true, 80.0),
+        session(claude, "s1", 95, "/a", "A", true, 80.0),
+        session(claude, "s1", 95, "/a", "A", true, 80.0),
+        session(claude, "s2", 104, "/b", "B", true),
+        session(claude, "s1", 60, "/a", "C", true, 80.0),
+        session(claude, "s1", 130, "/a", "C", false, 80.0),
+        session(antigravity, "g1", 10, "k1", "G"),
+        session(antigravity, "g1", 11, "k2", "G"),
+        session(antigravity, "g1", 12, "k2", "G"),
+        session(claude, "s2", 150, "/b", "B", false),
+    };
+    const auto owner = session(antigravity, "g1", 9, "k1", "G");
+    const std::vector<AgentEvent> events = {event(owner, "e1", 9, {10, 0, 1, 0})};
+
+    UsageStore oneByOne("/nonexistent", folder / "one-by-one.sqlite");
+    oneByOne.importAgents(batchOf({}, events));
+    store.importAgents(batchOf({}, events));
+    for (const auto& copy : copies) {
+        oneByOne.importAgents(batchOf({copy}));
+    }
+    store.importAgents(batchOf(copies));
+    EXPECT_EQ(everything(store), everything(oneByOne));
+}
+
 TEST_F(UsageStoreAgentImportTest, SessionSpeedFollowsTheNewestEventInEitherOrder)
 {
     const auto claude = session(AgentSource::claude, "s1", 20);
