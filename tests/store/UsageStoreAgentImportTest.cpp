@@ -204,32 +204,37 @@ TEST_F(UsageStoreAgentImportTest, SessionRowsTakeOnlyWhatIsNewer)
 }
 
 // A batch carries a copy of its session per event; however the copies of one batch are stored,
-// the rows end as if each copy came in a batch of its own.
+// the rows end as if each copy came in a batch of its own. Each pair below shows a way in which
+// storing only the later copy would differ, against rows stored before at a later time.
 TEST_F(UsageStoreAgentImportTest, CopiesOfSessionsInOneBatchEndAsOneCopyABatch)
 {
     const auto claude = AgentSource::claude;
     const auto antigravity = AgentSource::antigravity;
+    const std::vector<AgentSession> before = {
+        session(claude, "running", 200, "/c", "D", false),
+        session(antigravity, "moved", 200, "k1", "H"),
+        session(claude, "titled", 200, "/t", "T1"),
+        session(claude, "started", 100, "/s", "S", true, 10.0),
+    };
     const std::vector<AgentSession> copies = {
         session(claude, "s1", 100, "/a", "A"),
         session(claude, "s1", 110, "/a", "A"),
-        session(claude, "s2", 105, "/b", "B", true),
-        session(claude, "s1", 90, "/a", "A", true, 80.0),
-        session(claude, "s1", 95, "/a", "A", true, 80.0),
-        session(claude, "s1", 95, "/a", "A", true, 80.0),
-        session(claude, "s2", 104, "/b", "B", true),
-        session(claude, "s1", 60, "/a", "C", true, 80.0),
-        session(claude, "s1", 130, "/a", "C", false, 80.0),
-        session(antigravity, "g1", 10, "k1", "G"),
-        session(antigravity, "g1", 11, "k2", "G"),
-        session(antigravity, "g1", 12, "k2", "G"),
-        session(claude, "s2", 150, "/b", "B", false),
+        session(claude, "running", 150, "/c", "D", true),
+        session(claude, "running", 160, "/c", "D", false),
+        session(antigravity, "moved", 150, "k2", "H"),
+        session(antigravity, "moved", 160, "k1", "H"),
+        session(claude, "titled", 150, "/t", "T2"),
+        session(claude, "s1", 120, "/a", "A"),
+        session(claude, "titled", 160, "/t", "T1"),
+        session(claude, "started", 150, "/s", "S", true, 10.0),
+        session(claude, "started", 150, "/s", "S", true, 20.0),
+        session(claude, "s1", 105, "/a", "A"),
     };
-    const auto owner = session(antigravity, "g1", 9, "k1", "G");
-    const std::vector<AgentEvent> events = {event(owner, "e1", 9, {10, 0, 1, 0})};
+    const std::vector<AgentEvent> events = {event(before[1], "e1", 9, {10, 0, 1, 0})};
 
     UsageStore oneByOne("/nonexistent", folder / "one-by-one.sqlite");
-    oneByOne.importAgents(batchOf({}, events));
-    store.importAgents(batchOf({}, events));
+    oneByOne.importAgents(batchOf(before, events));
+    store.importAgents(batchOf(before, events));
     for (const auto& copy : copies) {
         oneByOne.importAgents(batchOf({copy}));
     }
