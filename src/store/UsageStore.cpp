@@ -39,8 +39,9 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS agent_sessions(id TEXT PRIMARY KEY,source TEXT NOT NULL,title TEXT NOT NULL,"
     "project TEXT NOT NULL,updated REAL NOT NULL,runtime_known INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS agent_projects(id TEXT PRIMARY KEY,name TEXT NOT NULL)",
+    // Its key is all it holds: without a rowid it is one tree instead of a table and its key's index.
     "CREATE TABLE IF NOT EXISTS thread_usage(session TEXT NOT NULL,event_key TEXT NOT NULL,"
-    "PRIMARY KEY(session,event_key))",
+    "PRIMARY KEY(session,event_key)) WITHOUT ROWID",
     "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
     // The snapshot's questions about one day (totals, models, the peak) are answered from the first
     // index alone, the tokens of a list of threads from the second, the latest session of a project
