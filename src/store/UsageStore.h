@@ -99,7 +99,8 @@ private:
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
-    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey);
+    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey,
+                          bool recordsSpeed);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
 };
 

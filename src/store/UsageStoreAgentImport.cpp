@@ -5,6 +5,7 @@
 #include "text/StoreError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -123,6 +124,27 @@ std::vector<const AgentSession*> distinctSessions(const std::vector<AgentSession
     return kept;
 }
 
+// Per session, the newest time of an event with a speed. The speed update of an event older than
+// that cannot change what the session ends with: the first of the newest events writes every
+// field the update writes, over any older time the update could have left.
+std::unordered_map<std::string, double> newestSpeedTimes(const std::vector<AgentEvent>& events)
+{
+    std::unordered_map<std::string, double> newest;
+    for (const auto& event : events) {
+        if (event.speed() && std::isfinite(event.timestamp)) {
+            double& time = newest.try_emplace(event.session.key(), event.timestamp).first->second;
+            time = std::max(time, event.timestamp);
+        }
+    }
+    return newest;
+}
+
+bool olderThanNewestSpeed(const AgentEvent& event, const std::unordered_map<std::string, double>& newest)
+{
+    const auto found = newest.find(event.session.key());
+    return found != newest.end() && std::isfinite(event.timestamp) && event.timestamp < found->second;
+}
+
 } // namespace
 
 // Prepared once per import: a pass delivers most of its events again, so each statement runs
@@ -161,8 +183,10 @@ void UsageStore::importAgents(const AgentBatch& batch)
             for (const AgentSession* session : distinctSessions(batch.sessions)) {
                 importAgentSession(statements, *session);
             }
+            const auto newest = newestSpeedTimes(batch.events);
             for (std::size_t index = 0; index < batch.events.size(); ++index) {
-                importAgentEvent(statements, batch.events[index], eventKeys[index]);
+                const AgentEvent& event = batch.events[index];
+                importAgentEvent(statements, event, eventKeys[index], !olderThanNewestSpeed(event, newest));
             }
         }
         UsageSummary::countDeferred(*this, mark);
@@ -193,7 +217,7 @@ void UsageStore::importAgentSession(AgentImportStatements& statements, const Age
 }
 
 void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event,
-                                  const std::string& eventKey)
+                                  const std::string& eventKey, bool recordsSpeed)
 {
     const std::string sessionKey = event.session.key();
     const std::optional<double> speed = event.speed();
@@ -201,7 +225,7 @@ void UsageStore::importAgentEvent(AgentImportStatements& statements, const Agent
     stepPrepared(statements.usage,
                  {eventKey, event.timestamp, event.session.project, event.model, usage.input, usage.cached,
                   usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
-    if (speed) {
+    if (speed && recordsSpeed) {
         stepPrepared(statements.speed,
                      {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
                       event.timestamp, *speed, event.model, unrecordedModel});
