@@ -102,6 +102,7 @@ private:
     void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey,
                           bool recordsSpeed);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
+    static void stepBound(SqliteStatement& statement);
 };
 
 } // namespace orvane

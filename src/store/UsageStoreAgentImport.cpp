@@ -216,29 +216,63 @@ void UsageStore::importAgentSession(AgentImportStatements& statements, const Age
     }
 }
 
+// The two statements that run for nearly every event are bound in place: each event would
+// otherwise copy its key, project, model and session twice.
 void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event,
                                   const std::string& eventKey, bool recordsSpeed)
 {
     const std::string sessionKey = event.session.key();
     const std::optional<double> speed = event.speed();
     const TokenUsage& usage = event.usage;
-    stepPrepared(statements.usage,
-                 {eventKey, event.timestamp, event.session.project, event.model, usage.input, usage.cached,
-                  usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
+    SqliteStatement& upsert = statements.usage;
+    upsert.bindTextInPlace(1, eventKey);
+    upsert.bindReal(2, event.timestamp);
+    upsert.bindTextInPlace(3, event.session.project);
+    upsert.bindTextInPlace(4, event.model);
+    upsert.bindInteger(5, usage.input);
+    upsert.bindInteger(6, usage.cached);
+    upsert.bindInteger(7, usage.output);
+    upsert.bindInteger(8, usage.reasoning);
+    if (speed) {
+        upsert.bindReal(9, *speed);
+    } else {
+        upsert.bindNull(9);
+    }
+    upsert.bindTextInPlace(10, sessionKey);
+    upsert.bindTextInPlace(11, unrecordedModel);
+    stepBound(upsert);
     if (speed && recordsSpeed) {
-        stepPrepared(statements.speed,
-                     {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
-                      event.timestamp, *speed, event.model, unrecordedModel});
+        SqliteStatement& record = statements.speed;
+        record.bindTextInPlace(1, event.model);
+        record.bindReal(2, *speed);
+        record.bindReal(3, event.timestamp);
+        record.bindReal(4, *speed);
+        record.bindReal(5, event.timestamp);
+        record.bindTextInPlace(6, sessionKey);
+        record.bindReal(7, event.timestamp);
+        record.bindReal(8, event.timestamp);
+        record.bindReal(9, *speed);
+        record.bindTextInPlace(10, event.model);
+        record.bindTextInPlace(11, unrecordedModel);
+        stepBound(record);
     }
 }
 
 void UsageStore::stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters)
 {
-    statement.reset();
     statement.clearBindings();
     bind(parameters, statement);
+    stepBound(statement);
+}
+
+// Reset after every step, failed or not, so that a statement kept for the next row holds no lock
+// and none of the texts bound in place.
+void UsageStore::stepBound(SqliteStatement& statement)
+{
     if (statement.step() == SqliteStatement::Step::failed) {
-        fail();
+        const StoreError error(statement.errorMessage());
+        statement.reset();
+        throw error;
     }
     statement.reset();
 }

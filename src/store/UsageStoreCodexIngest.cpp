@@ -314,14 +314,6 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
 // parameters again before it is stepped, so a statement never reads the texts of an earlier log.
 void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
-    const auto step = [](SqliteStatement& statement) {
-        if (statement.step() == SqliteStatement::Step::failed) {
-            const StoreError error(statement.errorMessage());
-            statement.reset();
-            throw error;
-        }
-        statement.reset();
-    };
     for (std::size_t first = 0; first < rows.size();) {
         const std::size_t slot = std::bit_width(std::min(rowsPerStatement, rows.size() - first)) - 1;
         const std::size_t count = std::size_t {1} << slot;
@@ -354,8 +346,8 @@ void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
             threadInsert.bindTextInPlace(static_cast<int>(2 * index + 1), row.session);
             threadInsert.bindTextInPlace(static_cast<int>(2 * index + 2), row.eventKey);
         }
-        step(usageInsert);
-        step(threadInsert);
+        stepBound(usageInsert);
+        stepBound(threadInsert);
         first += count;
     }
 }
