@@ -12,8 +12,8 @@ namespace orvane {
 // triggers' programs, which SQLite compiles into every statement it prepares.
 struct CodexStatements
 {
-    // Rows go in batches of a power of two, up to 256 a statement: a log's rows take a few
-    // statements of the sizes its count is made of, each prepared at its first use.
+    // Up to 256 rows a statement (RowBatches), well under SQLite's limit of 32,766 parameters;
+    // each prepared at its first use.
     static constexpr std::size_t batchSizes = 9;
 
     std::array<SqliteStatement, batchSizes> usageInserts;

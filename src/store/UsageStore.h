@@ -99,8 +99,9 @@ private:
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
-    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey,
-                          bool recordsSpeed);
+    void importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
+                     const std::vector<std::string>& eventKeys, std::size_t first, std::size_t count);
+    static void recordSpeed(AgentImportStatements& statements, const AgentEvent& event);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
     static void stepBound(SqliteStatement& statement);
 };

@@ -2,13 +2,13 @@
 #include "base/FileTail.h"
 #include "store/CodexLogReader.h"
 #include "store/CodexStatements.h"
+#include "store/RowBatches.h"
 #include "store/UsageStore.h"
 #include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -35,11 +35,10 @@ struct CodexOutcome
 namespace {
 
 constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES ";
+constexpr const char* usageRow = "(?,?,?,?,?,?,?,?,?,?,?)";
 constexpr std::size_t usageColumns = 11;
 constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES ";
 constexpr const char* fileUpsertSql = "INSERT OR REPLACE INTO files VALUES (?,?)";
-// Well under SQLite's limit of 32,766 parameters a statement.
-constexpr std::size_t rowsPerStatement = std::size_t {1} << (CodexStatements::batchSizes - 1);
 constexpr const char* sessionUpsertSql
     = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
       "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
@@ -186,25 +185,6 @@ private:
     }
 };
 
-// The insert of `rows` rows of `columns` values each, in the order they are bound.
-std::string valuesStatement(std::string_view insert, std::size_t columns, std::size_t rows)
-{
-    std::string row = "(?";
-    for (std::size_t column = 1; column < columns; ++column) {
-        row += ",?";
-    }
-    row += ')';
-    std::string sql(insert);
-    sql.reserve(sql.size() + rows * (row.size() + 1));
-    for (std::size_t index = 0; index < rows; ++index) {
-        if (index > 0) {
-            sql += ',';
-        }
-        sql += row;
-    }
-    return sql;
-}
-
 std::size_t workerCount(std::size_t jobs)
 {
     constexpr std::size_t most = 8;
@@ -309,19 +289,18 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
     }
 }
 
-// Rows go in many to a statement: every statement keeps a journal of the pages it changes, once
-// per statement rather than once per row. Texts are bound without a copy: each batch binds all its
-// parameters again before it is stepped, so a statement never reads the texts of an earlier log.
+// Texts are bound without a copy: each batch binds all its parameters again before it is
+// stepped, so a statement never reads the texts of an earlier log.
 void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
     for (std::size_t first = 0; first < rows.size();) {
-        const std::size_t slot = std::bit_width(std::min(rowsPerStatement, rows.size() - first)) - 1;
-        const std::size_t count = std::size_t {1} << slot;
+        const std::size_t slot = RowBatches::slotFor(rows.size() - first, CodexStatements::batchSizes);
+        const std::size_t count = RowBatches::rowsIn(slot);
         SqliteStatement& usageInsert = codexStatements->usageInserts[slot];
         SqliteStatement& threadInsert = codexStatements->threadInserts[slot];
         if (!usageInsert.prepared()) {
-            usageInsert = prepare(valuesStatement(usageInsertSql, usageColumns, count));
-            threadInsert = prepare(valuesStatement(threadInsertSql, 2, count));
+            usageInsert = prepare(usageInsertSql + RowBatches::values(usageRow, count));
+            threadInsert = prepare(threadInsertSql + RowBatches::values("(?,?)", count));
         }
         for (std::size_t index = 0; index < count; ++index) {
             const CodexUsageRow& row = rows[first + index];
