@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 
 namespace orvane {
@@ -52,6 +53,33 @@ void BM_ImportAgentsRepeatedBatch(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ImportAgentsRepeatedBatch)->Unit(benchmark::kMillisecond);
+
+// A first pass: the same batch into a cache that holds none of it.
+void BM_ImportAgentsNewBatch(benchmark::State& state)
+{
+    std::string folder = "/tmp/orvane-bench-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const AgentBatch batch = repeatedBatch();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto database = std::filesystem::path(folder) / ("usage-" + std::to_string(round++) + ".sqlite");
+        auto store = std::make_unique<UsageStore>("/nonexistent", database);
+        state.ResumeTiming();
+        store->importAgents(batch);
+        state.PauseTiming();
+        store.reset();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch.events.size()));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ImportAgentsNewBatch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orvane

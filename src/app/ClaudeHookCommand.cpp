@@ -1,7 +1,6 @@
 #include "app/ClaudeHookCommand.h"
 
 #include "agents/AgentAdapters.h"
-#include "app/BoundedInput.h"
 #include "model/AppStrings.h"
 #include "platform/Paths.h"
 
@@ -16,13 +15,13 @@ namespace orvane {
 void ClaudeHookCommand::run(const Invocation& invocation)
 {
     try {
-        const auto input = boundedInput(invocation.input, AgentAdapters::maximumHookInput, "the hook event");
+        const auto input = invocation.input(AgentAdapters::maximumHookInput, "the hook event");
         if (!input) {
             throw std::runtime_error("the hook event is larger than any Claude Code sends");
         }
         AgentAdapters::writeClaudeHook(*input, invocation.paths.supportFolder());
     } catch (const std::exception&) {
-        invocation.error
+        invocation.error()
             << AppStrings::standard(invocation.defaults(), invocation.environment).text(InterfaceText::hookSaveFailed)
             << '\n';
     }

@@ -1,7 +1,6 @@
 #include "app/OrvaneMain.h"
 
-#include "app/ClaudeHookCommand.h"
-#include "app/QuotaCaptureCommand.h"
+#include "app/ShortModes.h"
 #include "app/SnapshotCommand.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -16,37 +15,10 @@ constexpr const char* copiedKeys[] = {"followsWindow", "onlyWithCodex", "project
 
 } // namespace
 
-OrvaneMain::Mode OrvaneMain::mode(const Invocation& invocation)
-{
-    if (invocation.has("--capture-claude-quota")) {
-        return Mode::captureClaudeQuota;
-    }
-    if (invocation.has("--capture-antigravity-quota")) {
-        return Mode::captureAntigravityQuota;
-    }
-    if (invocation.has("--claude-hook")) {
-        return Mode::claudeHook;
-    }
-    if (invocation.has("--snapshot")) {
-        return Mode::snapshot;
-    }
-    return Mode::application;
-}
-
 int OrvaneMain::main(const Invocation& invocation)
 {
-    switch (const Mode chosen = mode(invocation)) {
-    case Mode::captureClaudeQuota:
-    case Mode::captureAntigravityQuota:
-        QuotaCaptureCommand::run(chosen == Mode::captureClaudeQuota ? AgentSource::claude : AgentSource::antigravity,
-                                 invocation);
-        return 0;
-    case Mode::claudeHook:
-        ClaudeHookCommand::run(invocation);
-        return 0;
-    case Mode::snapshot:
-    case Mode::application:
-        break;
+    if (const auto status = ShortModes::run(invocation)) {
+        return *status;
     }
     // Both remaining modes use the cache, so the settings and paths are settled first.
     migratePreferences(invocation.defaults());

@@ -1,6 +1,5 @@
 #include "app/QuotaCaptureCommand.h"
 
-#include "app/BoundedInput.h"
 #include "base/WallClock.h"
 #include "quota/AgentQuota.h"
 
@@ -14,7 +13,7 @@ constexpr std::size_t payloadLimit = 1024 * 1024;
 
 void QuotaCaptureCommand::run(AgentSource source, const Invocation& invocation)
 {
-    const auto data = boundedInput(invocation.input, payloadLimit, "the quota payload");
+    const auto data = invocation.input(payloadLimit, "the quota payload");
     if (!data || data->empty()) {
         return;
     }

@@ -85,7 +85,7 @@ void SnapshotCommand::run(const Invocation& invocation, const std::filesystem::p
         viewed = viewedContext(invocation, codexHome);
     }
     const auto snapshot = store.snapshot(invocation.option("--project"), viewed, AgentSource::codex, invocation.now());
-    invocation.output << serialised(document(snapshot, store.warnings)) << '\n';
+    invocation.output() << serialised(document(snapshot, store.warnings)) << '\n';
 }
 
 } // namespace orvane

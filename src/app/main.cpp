@@ -1,51 +1,21 @@
-#include "app/ApplicationModule.h"
-#include "app/OrvaneMain.h"
-#include "platform/linux/JsonUserDefaults.h"
-#include "platform/linux/LinuxWorkspace.h"
-#include "platform/linux/XdgPaths.h"
+#include "app/ModesEntry.h"
+#include "app/ModuleLoader.h"
+#include "app/ProcessEntry.h"
+#include "app/ShortModes.h"
 
-#include <cstdlib>
-#include <iostream>
-#include <optional>
+#include <ostream>
 
+// The hook and the captures run here; the snapshot and the application come from the modes
+// module, so that only they pay for loading SQLite and ICU.
 int main(int argc, char** argv)
 {
     using namespace orvane;
-    try {
-        const XdgPaths paths;
-        std::optional<JsonUserDefaults> defaults;
-        std::optional<LinuxWorkspace> workspace;
-        const Invocation invocation {
-            std::vector<std::string>(argv, argv + argc),
-            paths,
-            [&]() -> UserDefaults& {
-                if (!defaults) {
-                    defaults.emplace(paths, "orvane");
-                }
-                return *defaults;
-            },
-            [&]() -> const Workspace& {
-                if (!workspace) {
-                    workspace.emplace();
-                }
-                return *workspace;
-            },
-            processVariable,
-            std::cin,
-            std::cout,
-            std::cerr,
-            [argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
-                return ApplicationModule::run(argc, argv, codexHome, database, std::cerr);
-            },
-        };
-        const int status = OrvaneMain::main(invocation);
-        std::cout.flush();
-        if (status != EXIT_SUCCESS) {
-            return status;
+    return processEntry(argc, argv, [argc, argv](const Invocation& invocation) {
+        if (const auto status = ShortModes::run(invocation)) {
+            return *status;
         }
-        return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << '\n';
-        return EXIT_FAILURE;
-    }
+        const auto entry = reinterpret_cast<ModesEntry>(
+            ModuleLoader::entry(modesModuleName, modesEntryName, "modes module", invocation.error()));
+        return entry == nullptr ? 1 : entry(argc, argv);
+    });
 }

@@ -43,13 +43,17 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
     std::size_t filled = 0;
     while (true) {
         if (filled == result.data.size()) {
-            // The file may have grown since fstat: look one chunk further, within the bound.
+            // The file may have grown since fstat: look one byte further first, so that a file
+            // that did not grow (nearly always) costs no cleared chunk, then a chunk at a time,
+            // within the bound. Files of /proc tell no size and go by chunks at once.
             if (result.data.size() >= maximumSize + 1) {
                 result.status = Status::exceedSize;
                 result.data.clear();
                 return result;
             }
-            const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + growthChunk);
+            const bool toldSize = info.st_size > 0 && filled == static_cast<std::size_t>(info.st_size);
+            const std::uintmax_t step = toldSize ? 1 : growthChunk;
+            const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + step);
             result.data.resize(static_cast<std::size_t>(grown));
         }
         const ssize_t got = ::read(descriptor.get(), result.data.data() + filled, result.data.size() - filled);

@@ -1,5 +1,6 @@
 #include "store/UsageStore.h"
 
+#include "store/CodexStatements.h"
 #include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
@@ -15,14 +16,17 @@ namespace orvane {
 namespace {
 
 constexpr int writableBusyTimeout = 3000;
+// A store is confined to one queue, so its connection needs none of SQLite's locking of every call.
+constexpr int confined = SQLITE_OPEN_NOMUTEX;
 // A snapshot gives up quickly rather than stall the display queue.
 constexpr int readOnlyBusyTimeout = 100;
 
 // Set on every cache this program writes, so that it is told apart from another program's database.
 constexpr std::int64_t applicationID = 0x4f52564e; // "ORVN"
 // Caches written before the application id are recognised by their tables alone.
-constexpr std::string_view ourTables[] = {"files",          "usage",        "sessions",     "agent_sessions",
-                                          "agent_projects", "thread_usage", "usage_totals", "usage_projects"};
+constexpr std::string_view ourTables[]
+    = {"files",        "usage",        "sessions",       "agent_sessions",        "agent_projects",
+       "thread_usage", "usage_totals", "usage_projects", "usage_summary_deferred"};
 
 const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY,state TEXT NOT NULL)",
@@ -35,14 +39,14 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS agent_sessions(id TEXT PRIMARY KEY,source TEXT NOT NULL,title TEXT NOT NULL,"
     "project TEXT NOT NULL,updated REAL NOT NULL,runtime_known INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS agent_projects(id TEXT PRIMARY KEY,name TEXT NOT NULL)",
+    // Its key is all it holds: without a rowid it is one tree instead of a table and its key's index.
     "CREATE TABLE IF NOT EXISTS thread_usage(session TEXT NOT NULL,event_key TEXT NOT NULL,"
-    "PRIMARY KEY(session,event_key))",
-    "CREATE INDEX IF NOT EXISTS usage_time ON usage(ts)",
+    "PRIMARY KEY(session,event_key)) WITHOUT ROWID",
     "CREATE INDEX IF NOT EXISTS usage_project ON usage(project,ts)",
-    "CREATE INDEX IF NOT EXISTS usage_session ON usage(session)",
     // The snapshot's questions about one day (totals, models, the peak) are answered from the first
     // index alone, the tokens of a list of threads from the second, the latest session of a project
-    // from the third.
+    // from the third. The first two also serve what an index on ts alone or on session alone would:
+    // caches made before keep those two, which cost every insert without answering anything more.
     "CREATE INDEX IF NOT EXISTS usage_day ON usage(ts,session,model,input,output,cached,speed,project)",
     "CREATE INDEX IF NOT EXISTS usage_session_tokens ON usage(session,input,output)",
     "CREATE INDEX IF NOT EXISTS sessions_project ON sessions(project,updated)",
@@ -69,7 +73,7 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     if (const auto folder = database.parent_path(); !folder.empty()) {
         std::filesystem::create_directories(folder);
     }
-    db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, writableBusyTimeout);
+    db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | confined, writableBusyTimeout);
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
@@ -159,7 +163,7 @@ void UsageStore::switchToWriteAheadLog()
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
-    db = SqliteConnection(database, SQLITE_OPEN_READONLY, readOnlyBusyTimeout);
+    db = SqliteConnection(database, SQLITE_OPEN_READONLY | confined, readOnlyBusyTimeout);
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
     }

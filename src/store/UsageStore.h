@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 namespace orvane {
 
 struct CodexOutcome;
+struct CodexStatements;
 struct CodexUsageRow;
 
 // One connection to the usage cache, writable or read-only, confined to one queue.
@@ -74,6 +76,8 @@ public:
 private:
     SqliteConnection db;
     std::unordered_map<std::string, FileCursor> cursors;
+    // After the connection, so that they are finalised before it closes.
+    std::unique_ptr<CodexStatements> codexStatements;
 
     void openWritable(const std::filesystem::path& database);
     void openReadOnly(const std::filesystem::path& database);
@@ -90,12 +94,16 @@ private:
     // stored, one log per transaction, in the pass's order.
     void store(const std::filesystem::path& file, CodexOutcome& outcome);
     void insertRows(const std::vector<CodexUsageRow>& rows);
+    SqliteStatement& codexStatement(SqliteStatement& statement, const std::string& sql);
 
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
-    void importAgentEvent(AgentImportStatements& statements, const AgentEvent& event, const std::string& eventKey);
+    void importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
+                     const std::vector<std::string>& eventKeys, std::size_t first, std::size_t count);
+    static void recordSpeed(AgentImportStatements& statements, const AgentEvent& event);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
+    static void stepBound(SqliteStatement& statement);
 };
 
 } // namespace orvane

@@ -1,11 +1,16 @@
 #include "base/Sha256.h"
+#include "store/RowBatches.h"
 #include "store/UsageStore.h"
+#include "store/UsageSummary.h"
 #include "text/Placeholders.h"
 #include "text/StoreError.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 namespace orvane {
 namespace {
@@ -31,24 +36,37 @@ const char* const upsertSession
 
 const char* const moveUsageProject = "UPDATE usage SET project=? WHERE session=? AND project!=?";
 
+// The values of one usage row in the upsert.
+constexpr std::size_t usageParameters = 10;
+// Up to 64 events a statement.
+constexpr std::size_t usageBatchSlots = 7;
+
 // Every pass re-reads whole files, so the same event comes again and again: counts only grow, a
-// known speed is never lost, and only Antigravity rows learn their model later. Parameter 11 is
-// the placeholder model, bound from the text table so that it cannot drift from what is stored.
-const char* const upsertUsage
-    = "INSERT INTO usage VALUES (?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(event_key) DO UPDATE SET\n"
-      "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
-      "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
-      "speed=COALESCE(excluded.speed,usage.speed),\n"
-      "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11\n"
-      "           THEN excluded.model ELSE usage.model END\n"
-      "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND excluded.speed "
-      "IS NOT NULL)\n"
-      "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!=?11 AND "
-      "excluded.model!=usage.model)";
+// known speed is never lost, and only Antigravity rows learn their model later. The rows of one
+// statement are taken in turn, each against what the ones before it left. The parameter after the
+// rows' ten each is the placeholder model, bound from the text table so that it cannot drift from
+// what is stored.
+std::string upsertUsageRows(std::size_t rows)
+{
+    const std::string placeholder = "?" + std::to_string(usageParameters * rows + 1);
+    return "INSERT INTO usage VALUES " + RowBatches::values("(?,?,?,?,?,?,?,?,?,0,?)", rows)
+        + " ON CONFLICT(event_key) DO UPDATE SET\n"
+          "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
+          "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
+          "speed=COALESCE(excluded.speed,usage.speed),\n"
+          "model=CASE WHEN excluded.session LIKE 'external/antigravity/%' AND excluded.model!="
+        + placeholder
+        + "\n"
+          "           THEN excluded.model ELSE usage.model END\n"
+          "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND "
+          "excluded.speed IS NOT NULL)\n"
+          "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!="
+        + placeholder + " AND excluded.model!=usage.model)";
+}
 
 // The session's model and speeds follow the newest event that had a speed, whatever the batch order.
 // Parameter 11 is the placeholder model, as above.
-const char* const recordSpeed
+const char* const updateSessionSpeed
     = "UPDATE sessions SET model=?,last_speed=?,last_speed_at=?,history_speed=?,history_speed_at=?\n"
       "WHERE id=? AND (last_speed_at IS NULL OR last_speed_at<? OR\n"
       "    (last_speed_at=? AND (last_speed!=? OR (id LIKE 'external/antigravity/%' AND model=?11 AND "
@@ -93,6 +111,55 @@ std::vector<std::string> agentEventKeys(const std::vector<AgentEvent>& events)
     return keys;
 }
 
+// Whether storing `later` right after `earlier`, a copy of the same session, leaves what storing
+// `later` alone would leave: it differs at most by a time no earlier, so whichever of the two the
+// upserts take, the stored row ends as `later` or untouched, as with `later` alone.
+bool supersedes(const AgentSession& later, const AgentSession& earlier)
+{
+    return later.updated >= earlier.updated && later.title == earlier.title && later.project == earlier.project
+        && later.running == earlier.running && later.started == earlier.started;
+}
+
+// A reading pass gives a copy of its session with every event; most copies only move the time on.
+// Each run of such copies is stored as its last, where the run began; the copies of one session
+// keep their order, and copies of different sessions never touch the same rows.
+std::vector<const AgentSession*> distinctSessions(const std::vector<AgentSession>& sessions)
+{
+    std::vector<const AgentSession*> kept;
+    std::unordered_map<std::string, std::size_t> lastOfKey;
+    for (const auto& session : sessions) {
+        const auto [found, fresh] = lastOfKey.try_emplace(session.key(), kept.size());
+        if (!fresh && supersedes(session, *kept[found->second])) {
+            kept[found->second] = &session;
+            continue;
+        }
+        found->second = kept.size();
+        kept.push_back(&session);
+    }
+    return kept;
+}
+
+// Per session, the newest time of an event with a speed. The speed update of an event older than
+// that cannot change what the session ends with: the first of the newest events writes every
+// field the update writes, over any older time the update could have left.
+std::unordered_map<std::string, double> newestSpeedTimes(const std::vector<AgentEvent>& events)
+{
+    std::unordered_map<std::string, double> newest;
+    for (const auto& event : events) {
+        if (event.speed() && std::isfinite(event.timestamp)) {
+            double& time = newest.try_emplace(event.session.key(), event.timestamp).first->second;
+            time = std::max(time, event.timestamp);
+        }
+    }
+    return newest;
+}
+
+bool olderThanNewestSpeed(const AgentEvent& event, const std::unordered_map<std::string, double>& newest)
+{
+    const auto found = newest.find(event.session.key());
+    return found != newest.end() && std::isfinite(event.timestamp) && event.timestamp < found->second;
+}
+
 } // namespace
 
 // Prepared once per import: a pass delivers most of its events again, so each statement runs
@@ -104,8 +171,7 @@ struct UsageStore::AgentImportStatements
         , agentSession(store.prepare(upsertAgentSession))
         , session(store.prepare(upsertSession))
         , moveUsage(store.prepare(moveUsageProject))
-        , usage(store.prepare(upsertUsage))
-        , speed(store.prepare(recordSpeed))
+        , speed(store.prepare(updateSessionSpeed))
     {
     }
 
@@ -113,7 +179,8 @@ struct UsageStore::AgentImportStatements
     SqliteStatement agentSession;
     SqliteStatement session;
     SqliteStatement moveUsage;
-    SqliteStatement usage;
+    // By slot (RowBatches), each prepared at its first use.
+    std::array<SqliteStatement, usageBatchSlots> usage;
     SqliteStatement speed;
 };
 
@@ -122,18 +189,29 @@ void UsageStore::importAgents(const AgentBatch& batch)
     const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
     execute("BEGIN IMMEDIATE");
     try {
+        const std::int64_t mark = UsageSummary::defer(*this);
         {
             AgentImportStatements statements(*this);
             for (const auto& [key, name] : batch.antigravityProjects) {
                 stepPrepared(statements.project, {key, name});
             }
-            for (const auto& session : batch.sessions) {
-                importAgentSession(statements, session);
+            for (const AgentSession* session : distinctSessions(batch.sessions)) {
+                importAgentSession(statements, *session);
             }
-            for (std::size_t index = 0; index < batch.events.size(); ++index) {
-                importAgentEvent(statements, batch.events[index], eventKeys[index]);
+            const auto newest = newestSpeedTimes(batch.events);
+            for (std::size_t first = 0; first < batch.events.size();) {
+                const std::size_t count
+                    = RowBatches::rowsIn(RowBatches::slotFor(batch.events.size() - first, usageBatchSlots));
+                importUsage(statements, batch.events, eventKeys, first, count);
+                for (std::size_t index = first; index < first + count; ++index) {
+                    if (!olderThanNewestSpeed(batch.events[index], newest)) {
+                        recordSpeed(statements, batch.events[index]);
+                    }
+                }
+                first += count;
             }
         }
+        UsageSummary::countDeferred(*this, mark);
         execute("COMMIT");
     } catch (...) {
         try {
@@ -160,29 +238,77 @@ void UsageStore::importAgentSession(AgentImportStatements& statements, const Age
     }
 }
 
-void UsageStore::importAgentEvent(AgentImportStatements& statements, const AgentEvent& event,
-                                  const std::string& eventKey)
+// The usage rows of `count` events from `first`, a power of two, in one statement. Texts are bound
+// in place: each event would otherwise copy its key, project, model and session twice.
+void UsageStore::importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
+                             const std::vector<std::string>& eventKeys, std::size_t first, std::size_t count)
 {
-    const std::string sessionKey = event.session.key();
-    const std::optional<double> speed = event.speed();
-    const TokenUsage& usage = event.usage;
-    stepPrepared(statements.usage,
-                 {eventKey, event.timestamp, event.session.project, event.model, usage.input, usage.cached,
-                  usage.output, usage.reasoning, speed, sessionKey, unrecordedModel});
-    if (speed) {
-        stepPrepared(statements.speed,
-                     {event.model, *speed, event.timestamp, *speed, event.timestamp, sessionKey, event.timestamp,
-                      event.timestamp, *speed, event.model, unrecordedModel});
+    SqliteStatement& upsert = statements.usage[RowBatches::slotFor(count, usageBatchSlots)];
+    if (!upsert.prepared()) {
+        upsert = prepare(upsertUsageRows(count));
     }
+    std::vector<std::string> sessionKeys(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        const AgentEvent& event = events[first + row];
+        const TokenUsage& usage = event.usage;
+        const int at = static_cast<int>(row * usageParameters);
+        sessionKeys[row] = event.session.key();
+        upsert.bindTextInPlace(at + 1, eventKeys[first + row]);
+        upsert.bindReal(at + 2, event.timestamp);
+        upsert.bindTextInPlace(at + 3, event.session.project);
+        upsert.bindTextInPlace(at + 4, event.model);
+        upsert.bindInteger(at + 5, usage.input);
+        upsert.bindInteger(at + 6, usage.cached);
+        upsert.bindInteger(at + 7, usage.output);
+        upsert.bindInteger(at + 8, usage.reasoning);
+        if (const auto speed = event.speed()) {
+            upsert.bindReal(at + 9, *speed);
+        } else {
+            upsert.bindNull(at + 9);
+        }
+        upsert.bindTextInPlace(at + 10, sessionKeys[row]);
+    }
+    upsert.bindTextInPlace(static_cast<int>(count * usageParameters + 1), unrecordedModel);
+    stepBound(upsert);
+}
+
+void UsageStore::recordSpeed(AgentImportStatements& statements, const AgentEvent& event)
+{
+    const std::optional<double> speed = event.speed();
+    if (!speed) {
+        return;
+    }
+    const std::string sessionKey = event.session.key();
+    SqliteStatement& record = statements.speed;
+    record.bindTextInPlace(1, event.model);
+    record.bindReal(2, *speed);
+    record.bindReal(3, event.timestamp);
+    record.bindReal(4, *speed);
+    record.bindReal(5, event.timestamp);
+    record.bindTextInPlace(6, sessionKey);
+    record.bindReal(7, event.timestamp);
+    record.bindReal(8, event.timestamp);
+    record.bindReal(9, *speed);
+    record.bindTextInPlace(10, event.model);
+    record.bindTextInPlace(11, unrecordedModel);
+    stepBound(record);
 }
 
 void UsageStore::stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters)
 {
-    statement.reset();
     statement.clearBindings();
     bind(parameters, statement);
+    stepBound(statement);
+}
+
+// Reset after every step, failed or not, so that a statement kept for the next row holds no lock
+// and none of the texts bound in place.
+void UsageStore::stepBound(SqliteStatement& statement)
+{
     if (statement.step() == SqliteStatement::Step::failed) {
-        fail();
+        const StoreError error(statement.errorMessage());
+        statement.reset();
+        throw error;
     }
     statement.reset();
 }

@@ -1,7 +1,10 @@
 #include "base/DirectoryWalk.h"
 #include "base/FileTail.h"
 #include "store/CodexLogReader.h"
+#include "store/CodexStatements.h"
+#include "store/RowBatches.h"
 #include "store/UsageStore.h"
+#include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
@@ -32,10 +35,10 @@ struct CodexOutcome
 namespace {
 
 constexpr const char* usageInsertSql = "INSERT OR IGNORE INTO usage VALUES ";
+constexpr const char* usageRow = "(?,?,?,?,?,?,?,?,?,?,?)";
 constexpr std::size_t usageColumns = 11;
 constexpr const char* threadInsertSql = "INSERT OR IGNORE INTO thread_usage VALUES ";
-// Well under SQLite's limit of 32,766 parameters a statement.
-constexpr std::size_t rowsPerStatement = 256;
+constexpr const char* fileUpsertSql = "INSERT OR REPLACE INTO files VALUES (?,?)";
 constexpr const char* sessionUpsertSql
     = "INSERT INTO sessions VALUES (?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET project=excluded.project,"
       "model=excluded.model,running=excluded.running,updated=excluded.updated,turn_start=excluded.turn_start,"
@@ -177,25 +180,6 @@ private:
     }
 };
 
-// The insert of `rows` rows of `columns` values each, in the order they are bound.
-std::string valuesStatement(std::string_view insert, std::size_t columns, std::size_t rows)
-{
-    std::string row = "(?";
-    for (std::size_t column = 1; column < columns; ++column) {
-        row += ",?";
-    }
-    row += ')';
-    std::string sql(insert);
-    sql.reserve(sql.size() + rows * (row.size() + 1));
-    for (std::size_t index = 0; index < rows; ++index) {
-        if (index > 0) {
-            sql += ',';
-        }
-        sql += row;
-    }
-    return sql;
-}
-
 std::size_t workerCount(std::size_t jobs)
 {
     constexpr std::size_t most = 8;
@@ -270,16 +254,23 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
         return;
     }
     const FileCursor& cursor = result.cursor;
+    if (!codexStatements) {
+        codexStatements = std::make_unique<CodexStatements>();
+        codexStatements->fileUpsert = prepare(fileUpsertSql);
+        codexStatements->sessionUpsert = prepare(sessionUpsertSql);
+    }
     execute("BEGIN IMMEDIATE");
     try {
+        const std::int64_t mark = UsageSummary::defer(*this);
         insertRows(result.rows);
-        execute("INSERT OR REPLACE INTO files VALUES (?,?)", {path, cursor.encoded()});
+        UsageSummary::countDeferred(*this, mark);
+        stepPrepared(codexStatements->fileUpsert, {path, cursor.encoded()});
         if (!cursor.session.empty() && cursor.updatedAt) {
             // The WHERE of the upsert keeps an older log of the same session from overwriting a newer row.
-            execute(sessionUpsertSql,
-                    {cursor.session, cursor.project, cursor.model, std::int64_t {cursor.running == true ? 1 : 0},
-                     cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt, cursor.historySpeed,
-                     cursor.historySpeedAt});
+            stepPrepared(codexStatements->sessionUpsert,
+                         {cursor.session, cursor.project, cursor.model, std::int64_t {cursor.running == true ? 1 : 0},
+                          cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt,
+                          cursor.historySpeed, cursor.historySpeedAt});
         }
         execute("COMMIT");
         // Only after the commit, so a failed file is read again from where it stood.
@@ -295,28 +286,18 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
     }
 }
 
-// Rows go in many to a statement: with the summary triggers every statement keeps a journal of
-// the pages it changes, once per statement rather than once per row. Texts are bound without a
-// copy: they stay untouched until the statement has been stepped and reset.
+// Texts are bound without a copy: each batch binds all its parameters again before it is
+// stepped, so a statement never reads the texts of an earlier log.
 void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
 {
-    const auto step = [](SqliteStatement& statement) {
-        if (statement.step() == SqliteStatement::Step::failed) {
-            const StoreError error(statement.errorMessage());
-            statement.reset();
-            throw error;
-        }
-        statement.reset();
-    };
-    SqliteStatement usageInsert;
-    SqliteStatement threadInsert;
-    std::size_t prepared = 0;
-    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
-        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
-        if (count != prepared) {
-            usageInsert = prepare(valuesStatement(usageInsertSql, usageColumns, count));
-            threadInsert = prepare(valuesStatement(threadInsertSql, 2, count));
-            prepared = count;
+    for (std::size_t first = 0; first < rows.size();) {
+        const std::size_t slot = RowBatches::slotFor(rows.size() - first, CodexStatements::batchSizes);
+        const std::size_t count = RowBatches::rowsIn(slot);
+        SqliteStatement& usageInsert = codexStatements->usageInserts[slot];
+        SqliteStatement& threadInsert = codexStatements->threadInserts[slot];
+        if (!usageInsert.prepared()) {
+            usageInsert = prepare(usageInsertSql + RowBatches::values(usageRow, count));
+            threadInsert = prepare(threadInsertSql + RowBatches::values("(?,?)", count));
         }
         for (std::size_t index = 0; index < count; ++index) {
             const CodexUsageRow& row = rows[first + index];
@@ -341,8 +322,9 @@ void UsageStore::insertRows(const std::vector<CodexUsageRow>& rows)
             threadInsert.bindTextInPlace(static_cast<int>(2 * index + 1), row.session);
             threadInsert.bindTextInPlace(static_cast<int>(2 * index + 2), row.eventKey);
         }
-        step(usageInsert);
-        step(threadInsert);
+        stepBound(usageInsert);
+        stepBound(threadInsert);
+        first += count;
     }
 }
 

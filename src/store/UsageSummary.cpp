@@ -38,6 +38,13 @@ std::string removed(const std::string& row)
         + " AND rows<=0;";
 }
 
+// Rows past the mark of a deferral are left to UsageSummary::countDeferred: the triggers pass over
+// them, also when such a row changes or goes again before the deferral ends.
+std::string notDeferred(const std::string& row)
+{
+    return "NOT EXISTS(SELECT 1 FROM usage_summary_deferred WHERE " + row + ".rowid>after)";
+}
+
 std::vector<std::string> schema()
 {
     const std::string sameGroup = "old.session=new.session AND old.project=new.project AND old.ts=new.ts";
@@ -46,16 +53,33 @@ std::vector<std::string> schema()
         "resets INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS usage_projects(source TEXT NOT NULL,project TEXT NOT NULL,rows INTEGER NOT NULL,"
         "tokens INTEGER NOT NULL,latest REAL NOT NULL,PRIMARY KEY(source,project)) WITHOUT ROWID",
-        "CREATE TRIGGER IF NOT EXISTS usage_summary_insert AFTER INSERT ON usage BEGIN " + added("new") + " END",
-        "CREATE TRIGGER IF NOT EXISTS usage_summary_delete AFTER DELETE ON usage BEGIN " + removed("old") + " END",
+        "CREATE TABLE IF NOT EXISTS usage_summary_deferred(after INTEGER NOT NULL)",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_insert AFTER INSERT ON usage WHEN " + notDeferred("new") + " BEGIN "
+            + added("new") + " END",
+        "CREATE TRIGGER IF NOT EXISTS usage_summary_delete AFTER DELETE ON usage WHEN " + notDeferred("old") + " BEGIN "
+            + removed("old") + " END",
         "CREATE TRIGGER IF NOT EXISTS usage_summary_tokens AFTER UPDATE OF input,output,reset ON usage WHEN "
-            + sameGroup + " BEGIN UPDATE usage_totals SET resets=resets-old.reset+new.reset WHERE id=1;"
+            + sameGroup + " AND " + notDeferred("old")
+            + " BEGIN UPDATE usage_totals SET resets=resets-old.reset+new.reset WHERE id=1;"
             + "UPDATE usage_projects SET tokens=tokens-(old.input+old.output)+(new.input+new.output) WHERE source="
             + sourceOf("new.session") + " AND project=new.project; END",
         "CREATE TRIGGER IF NOT EXISTS usage_summary_move AFTER UPDATE OF ts,project,session,input,output,reset ON "
         "usage WHEN NOT ("
-            + sameGroup + ") BEGIN " + removed("old") + added("new") + " END",
+            + sameGroup + ") AND " + notDeferred("old") + " BEGIN " + removed("old") + added("new") + " END",
     };
+}
+
+// Triggers of builds that knew no deferral are replaced; builds that know them keep ours, and
+// their writes still go through the triggers, since no deferral outlives its transaction.
+void replaceOlderTriggers(UsageStore& store)
+{
+    std::vector<std::string> older;
+    store.rows("SELECT name FROM sqlite_master WHERE type='trigger' AND tbl_name='usage' AND name LIKE "
+               "'usage\\_summary\\_%' ESCAPE '\\' AND instr(sql,'usage_summary_deferred')=0",
+               {}, [&](const SqliteStatement& row) { older.push_back(row.text(0)); });
+    for (const auto& name : older) {
+        store.execute("DROP TRIGGER \"" + name + "\"");
+    }
 }
 
 } // namespace
@@ -64,6 +88,7 @@ void UsageSummary::create(UsageStore& store)
 {
     store.execute("BEGIN IMMEDIATE");
     try {
+        replaceOlderTriggers(store);
         for (const auto& sql : schema()) {
             store.execute(sql);
         }
@@ -83,6 +108,30 @@ void UsageSummary::create(UsageStore& store)
         }
         throw;
     }
+}
+
+std::int64_t UsageSummary::defer(UsageStore& store)
+{
+    std::int64_t mark = 0;
+    store.rows("SELECT COALESCE(MAX(rowid),0) FROM usage", {},
+               [&](const SqliteStatement& statement) { mark = statement.integer(0); });
+    store.execute("INSERT INTO usage_summary_deferred VALUES (?)", {mark});
+    return mark;
+}
+
+// A new row takes a rowid past every row there is, so the rows past the mark are the ones this
+// transaction added and kept, each counted once from what it holds now.
+void UsageSummary::countDeferred(UsageStore& store, std::int64_t mark)
+{
+    store.execute("DELETE FROM usage_summary_deferred");
+    store.execute("UPDATE usage_totals SET events=events+(SELECT COUNT(*) FROM usage WHERE rowid>?1),"
+                  "resets=resets+(SELECT COALESCE(SUM(reset),0) FROM usage WHERE rowid>?1) WHERE id=1",
+                  {mark});
+    store.execute("INSERT INTO usage_projects SELECT " + sourceOf("session")
+                      + ",project,COUNT(*),SUM(input+output),MAX(ts) FROM usage WHERE rowid>? GROUP BY 1,2 "
+                        "ON CONFLICT(source,project) DO UPDATE SET rows=rows+excluded.rows,"
+                        "tokens=tokens+excluded.tokens,latest=MAX(latest,excluded.latest)",
+                  {mark});
 }
 
 bool UsageSummary::present(UsageStore& store)

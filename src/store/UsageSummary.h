@@ -14,7 +14,7 @@ class UsageStore;
 // after a counter reset, and per source and project the rows, the tokens and the latest time.
 // Triggers on `usage` keep them current in the transaction that writes the rows, whichever build
 // writes them, so a snapshot reads a few rows instead of every usage row. Older builds ignore the
-// two tables ("usage_totals", "usage_projects") and their triggers.
+// tables ("usage_totals", "usage_projects", "usage_summary_deferred") and the triggers.
 //
 // A row's source is told from its session key as the snapshot's source filter tells it: keys that
 // are not LIKE 'external/%' are Codex's (source ""), the others belong to the lower-cased segment
@@ -31,6 +31,11 @@ public:
     // Creates the tables and triggers on a writable store, filling the tables from the rows already
     // stored when they are new, all in one write transaction.
     static void create(UsageStore& store);
+    // Inside a write transaction: the rows added from here on skip the triggers and are counted by
+    // one statement per table in countDeferred, with the mark defer gave, before the commit. A
+    // rollback takes the deferral back with the rows.
+    static std::int64_t defer(UsageStore& store);
+    static void countDeferred(UsageStore& store, std::int64_t mark);
     // Whether the cache has them; a read-only store may be opened on a cache that no build of ours
     // opened for writing yet.
     static bool present(UsageStore& store);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and starts the installed program there: it must find its
-# desktop module in lib/orvane and say plainly that there is no display to show the meter on.
+# modes module and its desktop module in lib/orvane and say plainly that there is no display to
+# show the meter on.
 # Usage: InstallLayoutTest.sh BUILD_FOLDER
 set -euo pipefail
 

@@ -85,12 +85,11 @@ protected:
     }
 };
 
-// Every kind of write the cache sees, each followed by the same figures counted row by row: the
-// keys' case and odd shapes fall to the source the snapshot's LIKE patterns give them.
-TEST_F(UsageSummaryTest, TriggersKeepTheFiguresOfEveryWrite)
+// Every kind of write the cache sees: the keys' case and odd shapes fall to the source the
+// snapshot's LIKE patterns give them.
+std::vector<std::pair<std::string, std::string>> everyKindOfWrite()
 {
-    UsageStore store(folder.path(), database);
-    const std::vector<std::pair<std::string, std::string>> writes = {
+    return {
         {"codex rows",
          "INSERT INTO usage VALUES ('a',10,'/p1','m',100,0,10,0,NULL,0,'019a-1'),"
          "('b',20,'/p2','m',200,0,20,1,NULL,1,'019a-1'),('c',30,'/p1','m',300,0,30,0,NULL,0,'019a-2')"},
@@ -114,10 +113,73 @@ TEST_F(UsageSummaryTest, TriggersKeepTheFiguresOfEveryWrite)
         {"everything deleted", "DELETE FROM usage"},
         {"rows again", "INSERT INTO usage VALUES ('k',50,'/p1','m',1,0,1,0,NULL,0,'019a-1')"},
     };
-    for (const auto& [step, sql] : writes) {
+}
+
+// Each write followed by the same figures counted row by row.
+TEST_F(UsageSummaryTest, TriggersKeepTheFiguresOfEveryWrite)
+{
+    UsageStore store(folder.path(), database);
+    for (const auto& [step, sql] : everyKindOfWrite()) {
         store.execute(sql);
         expectSame(counted(store), summarized(store), step);
     }
+}
+
+// Rows added while the triggers are deferred may change or go again before the end, and older
+// rows may change beside them: each is counted once, from what it holds at the end.
+TEST_F(UsageSummaryTest, DeferredRowsAreCountedOnceFromWhatTheyHoldAtTheEnd)
+{
+    UsageStore store(folder.path(), database);
+    add(store, "old1", 8, "/p1", 40, 4, 1, "019a-1");
+    add(store, "old2", 9, "/p2", 50, 5, 0, "external/antigravity/z");
+    const auto writes = everyKindOfWrite();
+    for (std::size_t last = 0; last < writes.size(); ++last) {
+        store.execute("BEGIN IMMEDIATE");
+        const std::int64_t mark = UsageSummary::defer(store);
+        for (std::size_t index = 0; index <= last; ++index) {
+            store.execute(writes[index].second);
+        }
+        UsageSummary::countDeferred(store, mark);
+        store.execute("COMMIT");
+        expectSame(counted(store), summarized(store), "deferred up to " + writes[last].first);
+        store.execute("DELETE FROM usage");
+        add(store, "old1", 8, "/p1", 40, 4, 1, "019a-1");
+        add(store, "old2", 9, "/p2", 50, 5, 0, "external/antigravity/z");
+    }
+}
+
+TEST_F(UsageSummaryTest, ARolledBackDeferralLeavesTheTriggersCounting)
+{
+    UsageStore store(folder.path(), database);
+    store.execute("BEGIN IMMEDIATE");
+    UsageSummary::defer(store);
+    add(store, "a", 10, "/p1", 100, 10, 1, "019a-1");
+    store.execute("ROLLBACK");
+    add(store, "b", 20, "/p1", 200, 20, 0, "019a-1");
+    expectSame(counted(store), summarized(store), "after the rollback");
+    EXPECT_EQ(summarized(store).totals.events, 1);
+}
+
+// Triggers written by a build that knew no deferral would count deferred rows twice.
+TEST_F(UsageSummaryTest, TriggersWithoutTheDeferralAreReplacedOnOpening)
+{
+    {
+        UsageStore store(folder.path(), database);
+        store.execute("DROP TRIGGER usage_summary_insert");
+        store.execute("CREATE TRIGGER usage_summary_insert AFTER INSERT ON usage BEGIN "
+                      "UPDATE usage_totals SET events=events+1 WHERE id=1; END");
+    }
+    UsageStore store(folder.path(), database);
+    std::string sql;
+    store.rows("SELECT sql FROM sqlite_master WHERE name='usage_summary_insert'", {},
+               [&](const SqliteStatement& row) { sql = row.text(0); });
+    EXPECT_NE(sql.find("usage_summary_deferred"), std::string::npos) << sql;
+    store.execute("BEGIN IMMEDIATE");
+    const std::int64_t mark = UsageSummary::defer(store);
+    add(store, "a", 10, "/p1", 100, 10, 1, "019a-1");
+    UsageSummary::countDeferred(store, mark);
+    store.execute("COMMIT");
+    expectSame(counted(store), summarized(store), "after a deferred insert");
 }
 
 TEST_F(UsageSummaryTest, ACacheOfAnOlderBuildIsSummedOnceWhenOpenedForWriting)

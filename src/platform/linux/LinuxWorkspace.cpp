@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <map>
+#include <string_view>
+#include <utility>
 
 namespace orvane {
 namespace {
@@ -18,8 +21,9 @@ constexpr std::uintmax_t maximumProcFile = 1024 * 1024;
 
 // Desktop ids and executable names under which the agent hosts are installed on Linux, and the
 // identifiers the rest of the code knows them by. The Codex command-line tool is also called
-// "codex", so only the app's own names count for the Codex app.
-const std::map<std::string, std::string, std::less<>> knownHosts = {
+// "codex", so only the app's own names count for the Codex app. A constant table, not a map: a
+// map would be built at the start of every process that links this file, the hook's too.
+constexpr std::pair<std::string_view, std::string_view> knownHosts[] = {
     {"com.openai.codex", "com.openai.codex"},
     {"codex-desktop", "com.openai.codex"},
     {"Codex", "com.openai.codex"},
@@ -41,8 +45,9 @@ const std::map<std::string, std::string, std::less<>> knownHosts = {
 // The identifier the rest of the code knows a host by, for a desktop id or an executable name.
 std::string hostIdentifier(const std::string& identifier)
 {
-    const auto found = knownHosts.find(identifier);
-    return found == knownHosts.end() ? identifier : found->second;
+    const auto found = std::find_if(std::begin(knownHosts), std::end(knownHosts),
+                                    [&](const auto& host) { return host.first == identifier; });
+    return found == std::end(knownHosts) ? identifier : std::string(found->second);
 }
 
 std::string lowercased(std::string text)

@@ -1,0 +1,93 @@
+#include "app/ProcessEntry.h"
+
+#include "app/ApplicationModule.h"
+#include "platform/linux/JsonUserDefaults.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgPaths.h"
+
+#include <ext/stdio_sync_filebuf.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+namespace orvane {
+namespace {
+
+// Standard output or error over C's stream, as std::cout and std::cerr write by default, made on
+// first use: <iostream> would build the eight standard streams, and with them the locales, in
+// every process, the hook's too.
+class StandardStream
+{
+public:
+    explicit StandardStream(std::FILE* file)
+        : file(file)
+    {
+    }
+
+    std::ostream& get()
+    {
+        if (!stream) {
+            buffer.emplace(file);
+            stream.emplace(&*buffer);
+        }
+        return *stream;
+    }
+
+    // False when something written could not be.
+    bool flush() { return !stream || stream->flush(); }
+
+private:
+    std::FILE* file;
+    std::optional<__gnu_cxx::stdio_sync_filebuf<char>> buffer;
+    std::optional<std::ostream> stream;
+};
+
+} // namespace
+
+int processEntry(int argc, char** argv, const std::function<int(const Invocation&)>& body)
+{
+    StandardStream output(stdout);
+    StandardStream error(stderr);
+    try {
+        const XdgPaths paths;
+        std::optional<JsonUserDefaults> defaults;
+        std::optional<LinuxWorkspace> workspace;
+        const Invocation invocation {
+            std::vector<std::string>(argv, argv + argc),
+            paths,
+            [&]() -> UserDefaults& {
+                if (!defaults) {
+                    defaults.emplace(paths, "orvane");
+                }
+                return *defaults;
+            },
+            [&]() -> const Workspace& {
+                if (!workspace) {
+                    workspace.emplace();
+                }
+                return *workspace;
+            },
+            processVariable,
+            InvocationInput(STDIN_FILENO),
+            InvocationOutput([&]() -> std::ostream& { return output.get(); }),
+            InvocationOutput([&]() -> std::ostream& { return error.get(); }),
+            [&, argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
+                return ApplicationModule::run(argc, argv, codexHome, database, error.get());
+            },
+        };
+        const int status = body(invocation);
+        const bool written = output.flush();
+        if (status != EXIT_SUCCESS) {
+            return status;
+        }
+        return written ? EXIT_SUCCESS : EXIT_FAILURE;
+    } catch (const std::exception& failure) {
+        error.get() << failure.what() << '\n';
+        return EXIT_FAILURE;
+    }
+}
+
+} // namespace orvane
