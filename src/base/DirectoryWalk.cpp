@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -142,32 +145,56 @@ void Search::lookAt(const Waiting& entry)
     }
 }
 
+// The runs of statuses of one look, shared with the helpers: a helper may start late on a busy
+// machine, after every run was taken, and then finds nothing to do in what it still holds.
+struct StatusRuns
+{
+    std::function<void(std::size_t)> lookAtRun;
+    std::size_t runs = 0;
+    std::atomic<std::size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::size_t done = 0;
+
+    // Takes runs until none is left.
+    void work()
+    {
+        for (std::size_t run = next++; run < runs; run = next++) {
+            lookAtRun(run);
+            const std::lock_guard lock(mutex);
+            if (++done == runs) {
+                allDone.notify_all();
+            }
+        }
+    }
+};
+
 void Search::look()
 {
+    // Taken a run at a time, so that the threads seldom meet on the counter.
+    constexpr std::size_t run = 32;
+    const auto shared = std::make_shared<StatusRuns>();
+    shared->runs = (waiting.size() + run - 1) / run;
+    shared->lookAtRun = [this](std::size_t index) {
+        for (std::size_t item = index * run; item < std::min((index + 1) * run, waiting.size()); ++item) {
+            lookAt(waiting[item]);
+        }
+    };
     const std::size_t cores = std::max<unsigned>(std::thread::hardware_concurrency(), 1);
     const std::size_t threads
         = std::clamp<std::size_t>(waiting.size() / statusesPerThread, 1, std::min(cores, mostThreads));
-    // Taken a run at a time, so that the threads seldom meet on the counter.
-    constexpr std::size_t run = 32;
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t start = next += run; start - run < waiting.size(); start = next += run) {
-            for (std::size_t index = start - run; index < std::min(start, waiting.size()); ++index) {
-                lookAt(waiting[index]);
-            }
+    // This thread waits for the runs the helpers took, never for a helper to start; a helper that
+    // cannot be had leaves its share to the others.
+    try {
+        for (std::size_t thread = 1; thread < threads; ++thread) {
+            std::thread([shared] { shared->work(); }).detach();
         }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        // A thread that cannot be had leaves its share to the others: this thread does all if need be.
-        try {
-            for (std::size_t thread = 1; thread < threads; ++thread) {
-                helpers.emplace_back(work);
-            }
-        } catch (const std::system_error&) {
-        }
-        work();
+    } catch (const std::system_error&) {
     }
+    shared->work();
+    std::unique_lock lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done == shared->runs; });
+    lock.unlock();
     waiting.clear();
     listed.clear();
 }
