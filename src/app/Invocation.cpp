@@ -1,15 +1,8 @@
 #include "app/Invocation.h"
 
-#include "app/BoundedInput.h"
-
 #include <algorithm>
 
 namespace orvane {
-
-std::optional<std::string> InvocationInput::operator()(std::size_t limit, const char* what) const
-{
-    return stream != nullptr ? boundedInput(*stream, limit, what) : boundedInput(descriptor, limit, what);
-}
 
 bool Invocation::has(const std::string& word) const
 {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "app/InvocationInput.h"
+#include "app/InvocationOutput.h"
 #include "base/Environment.h"
 #include "base/WallClock.h"
 
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -16,50 +16,6 @@ namespace orvane {
 class Paths;
 class UserDefaults;
 class Workspace;
-
-// Standard input of a run: a stream (tests hand in theirs), or the process's descriptor read
-// without one, since the first stream of a process sets up the standard library's locales, which
-// the hook has no use for.
-class InvocationInput
-{
-public:
-    InvocationInput(std::istream& stream)
-        : stream(&stream)
-    {
-    }
-    explicit InvocationInput(int descriptor)
-        : descriptor(descriptor)
-    {
-    }
-
-    // All of it when it holds at most `limit` bytes, else none (see boundedInput); throws naming
-    // `what` when it cannot be read.
-    std::optional<std::string> operator()(std::size_t limit, const char* what) const;
-
-private:
-    std::istream* stream = nullptr;
-    int descriptor = -1;
-};
-
-// Standard output or error of a run: a stream (tests hand in theirs), or one made on first use,
-// for the same reason.
-class InvocationOutput
-{
-public:
-    InvocationOutput(std::ostream& stream)
-        : make([&stream]() -> std::ostream& { return stream; })
-    {
-    }
-    explicit InvocationOutput(std::function<std::ostream&()> make)
-        : make(std::move(make))
-    {
-    }
-
-    std::ostream& operator()() const { return make(); }
-
-private:
-    std::function<std::ostream&()> make;
-};
 
 // Everything one run of the program reads from its surroundings, so that the modes can be run
 // against a temporary home in tests.

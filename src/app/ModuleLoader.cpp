@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -18,13 +20,15 @@ std::filesystem::path runningExecutable()
     return failure ? std::filesystem::path() : executable;
 }
 
-} // namespace
-
-std::vector<std::filesystem::path> ModuleLoader::candidates(const std::filesystem::path& executable, const char* file)
+// Where the module `file` may be, first match wins: beside the executable (the build tree), then
+// "../lib/orvane" from the executable's folder (an installed tree).
+std::vector<std::filesystem::path> candidates(const std::filesystem::path& executable, const char* file)
 {
     const auto folder = executable.parent_path();
     return {folder / file, (folder / ".." / "lib" / "orvane" / file).lexically_normal()};
 }
+
+} // namespace
 
 void* ModuleLoader::entry(const char* file, const char* entry, const char* what, std::ostream& error)
 {

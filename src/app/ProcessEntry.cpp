@@ -1,11 +1,11 @@
 #include "app/ProcessEntry.h"
 
 #include "app/ApplicationModule.h"
+#include "app/StandardStream.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/XdgPaths.h"
 
-#include <ext/stdio_sync_filebuf.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,39 +14,6 @@
 #include <ostream>
 
 namespace orvane {
-namespace {
-
-// Standard output or error over C's stream, as std::cout and std::cerr write by default, made on
-// first use: <iostream> would build the eight standard streams, and with them the locales, in
-// every process, the hook's too.
-class StandardStream
-{
-public:
-    explicit StandardStream(std::FILE* file)
-        : file(file)
-    {
-    }
-
-    std::ostream& get()
-    {
-        if (!stream) {
-            buffer.emplace(file);
-            stream.emplace(&*buffer);
-        }
-        return *stream;
-    }
-
-    // False when something written could not be.
-    bool flush() { return !stream || stream->flush(); }
-
-private:
-    std::FILE* file;
-    std::optional<__gnu_cxx::stdio_sync_filebuf<char>> buffer;
-    std::optional<std::ostream> stream;
-};
-
-} // namespace
-
 int processEntry(int argc, char** argv, const std::function<int(const Invocation&)>& body)
 {
     StandardStream output(stdout);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-// The module is built with hidden visibility; this is the one symbol the executable finds.
+// The module is built with hidden visibility; this is the one symbol the modes module looks up.
 extern "C" __attribute__((visibility("default"))) int
 orvane_run_application(int argc, char** argv, const char* codexHome, const char* database)
 {
