@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace orvane {
@@ -56,6 +57,7 @@ AgentAdapters::~AgentAdapters() = default;
 AgentBatch AgentAdapters::synchronize()
 {
     pendingFiles.clear();
+    pendingProgress.clear();
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -83,6 +85,21 @@ void AgentAdapters::commit()
         observedFiles[path] = std::move(signature);
     }
     pendingFiles.clear();
+    ++passes;
+    for (auto& [path, read] : pendingProgress) {
+        if (read) {
+            read->pass = passes;
+            progress[path] = std::move(*read);
+        } else {
+            progress.erase(path);
+        }
+    }
+    pendingProgress.clear();
+    while (progress.size() > keptProgress) {
+        progress.erase(std::min_element(progress.begin(), progress.end(), [](const auto& left, const auto& right) {
+            return left.second.pass < right.second.pass;
+        }));
+    }
 }
 
 bool AgentAdapters::isRead(const std::string& path, std::string_view signature) const

@@ -2,8 +2,10 @@
 
 #include "agents/AgentBatch.h"
 #include "agents/AgentSession.h"
+#include "agents/JsonLinesRecords.h"
 #include "agents/OpenCodeBusySince.h"
 #include "base/DirectoryWalk.h"
+#include "base/FileTail.h"
 #include "base/SimdjsonForward.h"
 
 #include <cstdint>
@@ -68,6 +70,29 @@ private:
     // only what it read itself beside the committed map, so an unchanged home costs no copy of it.
     std::unordered_map<std::string, std::string> observedFiles;
     std::unordered_map<std::string, std::string> pendingFiles;
+    // Where the reading of a large JSON-lines file stood after its last complete line, kept for
+    // the few files read last: a live transcript that grew is read from there on and gives what
+    // reading it from its start gives. Like a log tail, it takes a file that keeps its identity and
+    // the bytes where the last pass stopped to have grown only at its end.
+    struct LinesProgress
+    {
+        FileTail::Mark mark;
+        // The last bytes of the last line read, ending at `seenEnd`: a file rewritten under the same
+        // identity shows other bytes there and is read from its start.
+        std::uint64_t seenEnd = 0;
+        std::string seen;
+        JsonLinesRecords::State state;
+        // The pass that last read the file, so that the least recent go first.
+        std::uint64_t pass = 0;
+    };
+    // Files of this size or more keep their progress, at most `keptProgress` of them.
+    static constexpr std::uint64_t progressSize = 1024 * 1024;
+    static constexpr std::size_t keptProgress = 8;
+    std::unordered_map<std::string, LinesProgress> progress;
+    // What the current pass read: new progress, or none for a file read anew that keeps none.
+    std::unordered_map<std::string, std::optional<LinesProgress>> pendingProgress;
+    std::uint64_t passes = 0;
+
     // When each busy OpenCode session's run began, kept from pass to pass.
     OpenCodeBusySince busySince;
     // Claude Code session id -> the session of its hook state file, and that file.
@@ -93,15 +118,15 @@ private:
     void markRead(std::string path, std::string signature);
 
     struct ItemRead;
+    static JsonLinesRecords resumed(FileTail& tail, const LinesProgress*& from, simdjson::dom::parser& parser);
+    static bool readLines(ItemRead& read, FileTail& tail, simdjson::dom::parser& parser);
     void readRoot(const std::filesystem::path& root, AgentBatch& batch);
-    void examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const;
+    void examine(DirectoryWalk::Found& file, std::vector<ItemRead>& reads) const;
     void readDocument(ItemRead& read);
     // False when the document is no JSON at all.
     bool readJson(const std::filesystem::path& item, const std::string& content, AgentBatch& batch);
-    // JSON-lines files need no state of the adapters, so several are read at once, each with a
-    // parser of its own.
+    // A document that is no object may still be JSON lines.
     static void readJsonLines(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
-    static void readDeepSeek(const std::string& content, AgentBatch& batch, simdjson::dom::parser& parser);
 
     // The whole OpenCode database; throws when it cannot be read.
     AgentBatch openCodeDatabase();

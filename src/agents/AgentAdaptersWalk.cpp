@@ -1,6 +1,8 @@
 #include "agents/AgentAdapters.h"
+#include "agents/JsonLinesRecords.h"
 #include "base/BoundedFile.h"
 #include "base/DirectoryWalk.h"
+#include "base/FileTail.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
 
@@ -41,6 +43,9 @@ std::string readFailed(const std::filesystem::path& item)
     return formatText(InterfaceTexts::chinese(InterfaceText::fileReadFailed), {item.filename().string()});
 }
 
+// JSON-lines files are read in blocks this large.
+constexpr std::size_t blockSize = 262'144;
+
 bool isRecordFile(std::string_view name)
 {
     return name.ends_with(".jsonl") || name.ends_with(".json");
@@ -56,6 +61,11 @@ struct AgentAdapters::ItemRead
     std::string signature;
     // A JSON-lines file: read and parsed on a worker, with a parser of the worker's own.
     bool lines = false;
+    // Where an earlier pass left the file, and where this one leaves it. Only a file read before
+    // keeps its progress: a first pass over many files holds no copy of what they gave.
+    const LinesProgress* from = nullptr;
+    bool keepsProgress = false;
+    std::optional<LinesProgress> progress;
     std::vector<std::string> warnings;
     AgentBatch batch;
     // Read to its end: counts as read once the pass is committed.
@@ -64,16 +74,26 @@ struct AgentAdapters::ItemRead
 
 namespace {
 
+void oversized(std::vector<std::string>& warnings)
+{
+    warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+}
+
+// Exports written by other tools may begin with a UTF-8 byte order mark, which JSON readers skip.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 // The file's bytes, or the warning that replaces them.
 std::optional<std::string> content(const std::filesystem::path& item, std::vector<std::string>& warnings)
 {
     auto file = BoundedFile::read(item, AgentAdapters::maximumFile);
-    // Exports written by other tools may begin with a UTF-8 byte order mark, which JSON readers skip.
-    if (file.data.starts_with("\xEF\xBB\xBF")) {
+    if (withoutByteOrderMark(file.data).size() < file.data.size()) {
         file.data.erase(0, 3);
     }
     if (file.status == BoundedFile::Status::exceedSize) {
-        warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+        oversized(warnings);
         return std::nullopt;
     }
     if (!file.ok()) {
@@ -83,6 +103,15 @@ std::optional<std::string> content(const std::filesystem::path& item, std::vecto
     return std::move(file.data);
 }
 
+// What a worker reads JSON-lines files with, kept from file to file: a file is taken a block at a
+// time, so a large transcript is never held whole.
+struct LinesReading
+{
+    simdjson::dom::parser parser;
+    // A first line may carry a byte order mark beyond the longest record, which the records tell.
+    FileTail tail {AgentAdapters::maximumLine + 3, blockSize, simdjson::SIMDJSON_PADDING};
+};
+
 // A first pass over a large projects folder reads a few hundred transcripts: up to eight at once.
 template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>& reads, Read read)
 {
@@ -90,9 +119,9 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
         = std::min({std::max<std::size_t>(std::thread::hardware_concurrency(), 1), std::size_t(8), reads.size()});
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
-        simdjson::dom::parser parser;
+        LinesReading reading;
         for (std::size_t index = next++; index < reads.size(); index = next++) {
-            read(*reads[index], parser);
+            read(*reads[index], reading);
         }
     };
     std::vector<std::jthread> helpers;
@@ -104,18 +133,100 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
 
 } // namespace
 
+// Goes on from where an earlier pass left the file when it is the same file, grown, with the same
+// bytes where that pass stopped; otherwise starts from its start.
+JsonLinesRecords AgentAdapters::resumed(FileTail& tail, const LinesProgress*& from, simdjson::dom::parser& parser)
+{
+    if (from != nullptr && tail.resume(from->mark) && tail.holds(from->seenEnd, from->seen)) {
+        return JsonLinesRecords(parser, from->state);
+    }
+    from = nullptr;
+    tail.resume({});
+    return JsonLinesRecords(parser);
+}
+
+// The file's records into the read's batch; false, with the warning, when it cannot be read or is
+// larger than a pass reads (also when it grew past that while being read). The complete lines are
+// read first, and a large file's progress taken after them; an unfinished last line is read after
+// that on its own, as the next pass will read it again.
+bool AgentAdapters::readLines(ItemRead& read, FileTail& tail, simdjson::dom::parser& parser)
+{
+    const auto failed = [&] {
+        read.warnings.push_back(readFailed(read.item));
+        return false;
+    };
+    const auto tooLarge = [&] {
+        oversized(read.warnings);
+        return false;
+    };
+    if (tail.open(read.item)) {
+        return failed();
+    }
+    if (tail.size() > maximumFile) {
+        tail.close();
+        return tooLarge();
+    }
+    const LinesProgress* from = read.from;
+    JsonLinesRecords records = resumed(tail, from, parser);
+    const bool keeping = read.keepsProgress && tail.size() >= progressSize;
+    LinesProgress next;
+    if (from != nullptr) {
+        next.seenEnd = from->seenEnd;
+        next.seen = from->seen;
+    }
+    const auto error = tail.read(
+        [&](std::string_view line) {
+            // Only the line that ends just where its length says starts the file.
+            records.read(tail.offset() == line.size() + 1 ? withoutByteOrderMark(line) : line, true);
+            if (keeping) {
+                next.seenEnd = tail.offset();
+                next.seen.assign(line.substr(line.size() - std::min<std::size_t>(line.size(), 63)));
+                next.seen += '\n';
+            }
+        },
+        maximumFile + 1 - tail.offset());
+    if (error) {
+        return failed();
+    }
+    if (tail.readEnd() > maximumFile) {
+        return tooLarge();
+    }
+    const FileTail::Mark mark = tail.mark();
+    const bool unfinished = tail.readEnd() > mark.offset;
+    if (auto state = keeping ? records.state() : std::nullopt) {
+        next.mark = mark;
+        next.state = std::move(*state);
+        read.progress = std::move(next);
+    }
+    if (unfinished) {
+        if (tail.open(read.item)) {
+            return failed();
+        }
+        // A file replaced in the meantime is another file, which the next pass reads.
+        if (tail.resume(mark)) {
+            const bool start = mark.offset == 0;
+            if (tail.readWhole(
+                    [&](std::string_view line) { records.read(start ? withoutByteOrderMark(line) : line, true); },
+                    maximumFile + 1 - mark.offset)) {
+                return failed();
+            }
+            if (tail.readEnd() > maximumFile) {
+                return tooLarge();
+            }
+        }
+    }
+    read.batch.append(std::move(records).finish());
+    return true;
+}
+
 void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batch)
 {
+    std::vector<DirectoryWalk::Found> files;
+    DirectoryWalk::find(root, isRecordFile, files);
     std::vector<ItemRead> reads;
-    DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry& entry) {
-        if (entry.name().starts_with('.')) {
-            return false;
-        }
-        if (isRecordFile(entry.name())) {
-            examine(entry, reads);
-        }
-        return true;
-    });
+    for (auto& file : files) {
+        examine(file, reads);
+    }
 
     std::vector<ItemRead*> transcripts;
     for (auto& read : reads) {
@@ -123,11 +234,8 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
             transcripts.push_back(&read);
         }
     }
-    forEachInParallel(transcripts, [](ItemRead& read, simdjson::dom::parser& parser) {
-        if (const auto data = content(read.item, read.warnings)) {
-            readJsonLines(*data, read.batch, parser);
-            read.complete = true;
-        }
+    forEachInParallel(transcripts, [](ItemRead& read, LinesReading& reading) {
+        read.complete = readLines(read, reading.tail, reading.parser);
     });
 
     // In the walk's order, as if read one by one. Only a file read to its end is marked: one that
@@ -141,37 +249,41 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
         }
         if (read.complete) {
             batch.append(std::move(read.batch));
+            if (read.lines) {
+                pendingProgress[read.key] = std::move(read.progress);
+            }
             markRead(std::move(read.key), std::move(read.signature));
         }
     }
 }
 
 // The checks before a file is read: its signature against what was read, and its size.
-void AgentAdapters::examine(const DirectoryWalk::Entry& entry, std::vector<ItemRead>& reads) const
+void AgentAdapters::examine(DirectoryWalk::Found& file, std::vector<ItemRead>& reads) const
 {
-    struct stat info
-    {
-    };
-    if (!entry.status(info)) {
+    if (!file.status) {
         ItemRead read;
-        read.item = entry.path();
+        read.item = std::move(file.path);
         read.warnings.push_back(readFailed(read.item));
         reads.push_back(std::move(read));
         return;
     }
     std::array<char, 96> buffer;
-    const std::string_view stamp = signature(info, buffer);
-    if (isRead(entry.path(), stamp)) {
+    const std::string_view stamp = signature(*file.status, buffer);
+    if (isRead(file.path, stamp)) {
         return;
     }
     ItemRead read;
-    read.item = entry.path();
-    read.key = entry.path();
-    read.signature = stamp;
-    if (static_cast<std::uintmax_t>(info.st_size) > maximumFile) {
-        read.warnings.emplace_back(InterfaceTexts::chinese(InterfaceText::oversizedImport));
+    read.lines = !file.path.ends_with(".json");
+    if (const auto found = progress.find(file.path); found != progress.end()) {
+        read.from = &found->second;
     }
-    read.lines = !entry.name().ends_with(".json");
+    read.keepsProgress = read.from != nullptr || observedFiles.contains(file.path);
+    read.key = file.path;
+    read.item = std::move(file.path);
+    read.signature = stamp;
+    if (static_cast<std::uintmax_t>(file.status->st_size) > maximumFile) {
+        oversized(read.warnings);
+    }
     reads.push_back(std::move(read));
 }
 

@@ -4,58 +4,41 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace orvane {
 
-// Walks a folder's tree depth first, each folder in the order the system lists it (the order of
-// std::filesystem::recursive_directory_iterator), handing every entry but "." and ".." to a
-// visitor. Entries are looked at through a descriptor of their folder, so the status of an entry
-// costs the lookup of one name rather than of every folder above it: the refresh every two
-// seconds looks at thousands of files, most of them unchanged.
-// Links to folders are not followed; a folder that cannot be opened or listed is passed over.
+// Finds the entries of a folder's tree that a caller takes by name, each with its status, in the
+// order of a depth-first walk with each folder in the order the system lists it (the order of
+// std::filesystem::recursive_directory_iterator). Names starting with a dot are passed over, and
+// so is everything below such a folder. Links to folders are not followed; a folder that cannot be
+// opened or listed is passed over.
+//
+// The refresh every two seconds looks at thousands of files, most of them unchanged, and their
+// status is most of what it costs: the folders are listed first, one after another, and then the
+// status of what was found is looked at through a descriptor of its folder (the lookup of one name
+// rather than of every folder above it), on a few threads once there are many.
 class DirectoryWalk
 {
 public:
-    class Entry
+    struct Found
     {
-    public:
-        std::string_view name() const { return entryName; }
         // The root's path and the names below it, joined as std::filesystem::path's operator/ does.
-        const std::string& path() const { return entryPath; }
-        // The status of what the entry names, links followed; false when it cannot be had.
-        bool status(struct stat& info) const;
-
-    private:
-        friend class DirectoryWalk;
-        Entry(int folder, std::string_view name, const std::string& path, unsigned char type)
-            : folder(folder)
-            , entryName(name)
-            , entryPath(path)
-            , type(type)
-        {
-        }
-
-        int folder;
-        std::string_view entryName;
-        const std::string& entryPath;
-        unsigned char type;
-
-        // A folder itself, not a link to one.
-        bool isFolder() const;
+        std::string path;
+        // The status of what the entry names, links followed; none when it cannot be had.
+        std::optional<struct stat> status;
     };
 
-    // visit(entry) tells whether to go into the entry when it is a folder.
-    using Visit = std::function<bool(const Entry&)>;
+    // take(name) tells whether an entry of that name is found; folders are gone into either way.
+    using Take = std::function<bool(std::string_view name)>;
 
-    // The failure to open the root as a folder, when nothing is visited: a missing root gives
+    // The failure to open the root as a folder, when nothing is found: a missing root gives
     // std::errc::no_such_file_or_directory, which callers may take as an empty tree.
-    static std::error_code walk(const std::filesystem::path& root, const Visit& visit);
-
-private:
-    static void walkFolder(int folder, std::string& path, const Visit& visit);
+    static std::error_code find(const std::filesystem::path& root, const Take& take, std::vector<Found>& found);
 };
 
 } // namespace orvane

@@ -130,6 +130,18 @@ std::error_code FileTail::fill(std::size_t wanted, std::size_t& filled)
     }
 }
 
+bool FileTail::holds(std::uint64_t end, std::string_view bytes) const
+{
+    if (bytes.size() > end || end > openedSize) {
+        return false;
+    }
+    std::string found(bytes.size(), '\0');
+    ssize_t got = 0;
+    while ((got = pread(descriptor.get(), found.data(), found.size(), static_cast<off_t>(end - bytes.size()))) < 0
+           && errno == EINTR) { }
+    return got == static_cast<ssize_t>(bytes.size()) && found == bytes;
+}
+
 void FileTail::gather(std::string_view piece)
 {
     if (skipping) {

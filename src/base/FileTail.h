@@ -82,11 +82,25 @@ public:
 
     // Hands every complete line from the position to the end of the file, or to `budget` bytes
     // further, to onLine(std::string_view). offset() is past that line's line feed when onLine runs.
-    template<typename OnLine> std::error_code read(OnLine&& onLine, std::uint64_t budget = unlimited);
+    template<typename OnLine> std::error_code read(OnLine&& onLine, std::uint64_t budget = unlimited)
+    {
+        return readLines(onLine, budget, false);
+    }
+    // The same for a file read to its end rather than tailed: an unfinished last line is handed out
+    // as well, last.
+    template<typename OnLine> std::error_code readWhole(OnLine&& onLine, std::uint64_t budget = unlimited)
+    {
+        return readLines(onLine, budget, true);
+    }
 
     // Where the next read goes on.
     std::uint64_t offset() const { return consumed; }
     Mark mark() const { return {openedIdentity, consumed}; }
+    // Whether the opened file holds these bytes just before `end`; false also when it cannot be read.
+    bool holds(std::uint64_t end, std::string_view bytes) const;
+
+    // How far the last read took bytes from the file, lines or not.
+    std::uint64_t readEnd() const { return position; }
 
 private:
     const std::size_t lineLimit;
@@ -110,9 +124,10 @@ private:
     std::error_code prepareStart();
     std::error_code fill(std::size_t wanted, std::size_t& filled);
     void gather(std::string_view piece);
+    template<typename OnLine> std::error_code readLines(OnLine& onLine, std::uint64_t budget, bool unfinishedToo);
 };
 
-template<typename OnLine> std::error_code FileTail::read(OnLine&& onLine, std::uint64_t budget)
+template<typename OnLine> std::error_code FileTail::readLines(OnLine& onLine, std::uint64_t budget, bool unfinishedToo)
 {
     if (const auto error = prepareStart()) {
         close();
@@ -157,6 +172,10 @@ template<typename OnLine> std::error_code FileTail::read(OnLine&& onLine, std::u
             pendingSize = 0;
             skipping = false;
         }
+    }
+    if (unfinishedToo && pendingSize > 0 && !skipping) {
+        onLine(std::string_view(pendingBytes.get(), pendingSize));
+        consumed = position;
     }
     // What was skipped stays skipped: the next read goes on inside the overlong line.
     if (skipping) {

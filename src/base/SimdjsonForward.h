@@ -8,6 +8,7 @@ template<typename T> struct simdjson_result;
 
 namespace dom {
 class array;
+class document;
 class element;
 class object;
 class parser;

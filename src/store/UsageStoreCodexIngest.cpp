@@ -64,20 +64,15 @@ std::optional<std::string> collectLogs(const std::filesystem::path& folder, std:
     if (error) {
         return folder.string() + "：" + error.message();
     }
-    DirectoryWalk::walk(folder, [&](const DirectoryWalk::Entry& entry) {
-        const std::string_view name = entry.name();
-        if (name.starts_with('.')) {
-            return false;
-        }
+    std::vector<DirectoryWalk::Found> found;
+    DirectoryWalk::find(
+        folder, [](std::string_view name) { return name.ends_with(".jsonl"); }, found);
+    for (auto& entry : found) {
         // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
-        struct stat status
-        {
-        };
-        if (name.ends_with(".jsonl") && entry.status(status) && S_ISREG(status.st_mode)) {
-            logs.push_back({entry.path(), FileTail::endOf(status)});
+        if (entry.status && S_ISREG(entry.status->st_mode)) {
+            logs.push_back({std::move(entry.path), FileTail::endOf(*entry.status)});
         }
-        return true;
-    });
+    }
     return std::nullopt;
 }
 
@@ -204,7 +199,6 @@ void UsageStore::synchronize()
         }
     }
     fileCount = logs.size();
-    std::sort(logs.begin(), logs.end(), [](const auto& left, const auto& right) { return left.path < right.path; });
 
     std::vector<CodexJob> jobs;
     for (auto& log : logs) {
@@ -220,6 +214,9 @@ void UsageStore::synchronize()
         }
         jobs.push_back({std::move(log.path), stored != nullptr ? std::optional<FileCursor>(*stored) : std::nullopt});
     }
+    // In path order; only the logs that grew are sorted, so an unchanged pass sorts nothing.
+    std::sort(jobs.begin(), jobs.end(),
+              [](const auto& left, const auto& right) { return left.file.native() < right.file.native(); });
 
     // One grown log, the usual refresh, is read here; a first pass over many logs on workers.
     const std::size_t workers = workerCount(jobs.size());

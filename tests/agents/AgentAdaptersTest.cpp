@@ -1,5 +1,6 @@
 #include "agents/AgentAdapters.h"
 
+#include "agents/AgentFormats.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 namespace orvane {
 namespace {
@@ -391,6 +394,118 @@ TEST_F(AgentAdaptersTest, OverlongLinesAreSkippedAndTheOthersUsed)
     const auto batch = adapters.synchronize();
     EXPECT_EQ(eventsOf(batch), (std::vector<std::string> {"before", "limit", "after"}));
     EXPECT_EQ(batch.warnings, std::vector<std::string> {});
+}
+
+// What a transcript gives when every one of its records is parsed in full.
+AgentBatch parsedInFull(const std::string& text)
+{
+    simdjson::dom::parser parser;
+    std::vector<simdjson::dom::document> documents;
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    documents.resize(lines.size());
+    std::vector<simdjson::dom::element> records;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        simdjson::dom::element record;
+        if (parser.parse_into_document(documents[index], lines[index]).get(record) == simdjson::SUCCESS
+            && record.is_object()) {
+            records.push_back(record);
+        }
+    }
+    AgentBatch batch = AgentFormats::claudeTranscript(records);
+    for (const auto record : records) {
+        batch.append(AgentFormats::otlp(record));
+    }
+    return batch;
+}
+
+TEST_F(AgentAdaptersTest, TranscriptsGiveWhatTheirRecordsParsedInFullGive)
+{
+    // Records that are passed over unparsed beside ones that only look so.
+    const std::string export_ = testing::readFile(fixtures / "../fuzz/seeds/Otlp/cowork-request.json");
+    const std::string typedExport = "{\"type\":\"log\"," + export_.substr(1, export_.find_last_not_of("\n"));
+    std::string mixed = R"({"type":"summary","summary":"s"})"
+                        "\n"
+        + assistant("a", "m1", 100)
+        + R"({"type":"progress","data":{"type":"assistant"}})"
+          "\n"
+        + typedExport + "\n"
+        + R"({"typ\u0065":"user","timestamp":150,"type":"system"})"
+          "\n"
+        + assistant("a", "m2", 200);
+    std::vector<std::string> texts {mixed};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures / "claude/projects")) {
+        if (entry.path().extension() == ".jsonl") {
+            texts.push_back(testing::readFile(entry.path()));
+        }
+    }
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        home.write(".claude/projects/p/" + std::to_string(index) + ".jsonl", texts[index]);
+        const auto batch = adapters.synchronize();
+        adapters.commit();
+        const auto expected = parsedInFull(texts[index]);
+        EXPECT_FALSE(expected.events.empty()) << index;
+        EXPECT_EQ(batch.events, expected.events) << index;
+        EXPECT_EQ(batch.sessions, expected.sessions) << index;
+    }
+}
+
+// Every event of a batch, readably.
+std::vector<std::string> described(const AgentBatch& batch)
+{
+    std::vector<std::string> result;
+    for (const auto& event : batch.events) {
+        result.push_back(event.session.id + "/" + event.id + "@" + std::to_string(event.timestamp) + " took "
+                         + (event.duration ? std::to_string(*event.duration) : "-") + " out "
+                         + std::to_string(event.usage.output));
+    }
+    return result;
+}
+
+// A large transcript that grows, is rewritten in place and replaced reads in every pass as a first
+// reading of the whole file would: a grown one goes on from where the last committed pass stopped.
+TEST_F(AgentAdaptersTest, AGrownTranscriptGivesWhatReadingItWholeGives)
+{
+    const auto user = [](double time) { return json {{"type", "user"}, {"timestamp", time}}.dump() + "\n"; };
+    const std::string padding = json {{"type", "summary"}, {"text", std::string(1024 * 1024, 'x')}}.dump() + "\n";
+    const std::string half = assistant("a", "m3", 300);
+    const auto file = transcripts() / "p/live.jsonl";
+    const auto append = [&](const std::string& text) { std::ofstream(file, std::ios::app) << text; };
+    // Truncated and written again: the same file, longer than before, with other bytes where the
+    // last pass stopped.
+    const auto rewrite = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+    const std::vector<std::function<void()>> steps {
+        [&] {
+            home.write(".claude/projects/p/live.jsonl",
+                       "\xEF\xBB\xBF" + user(100) + padding + assistant("a", "m1", 110));
+        },
+        [&] { append(assistant("a", "m1", 120, 10, 9)); },
+        [&] { append(user(200) + half.substr(0, 40)); },
+        [&] { append(half.substr(40, 30)); },
+        [&] { append(half.substr(70)); },
+        [&] { append("{\"type\":\"assistant\""); },
+        [&] { append(",\"broken\"\n" + assistant("b", "m4", 400)); },
+        [&] { rewrite(user(150) + padding + padding + assistant("c", "m5", 160)); },
+        [&] { append(assistant("c", "m6", 170)); },
+        [&] { replaceKeepingTime(file); },
+        [&] { append(assistant("c", "m7", 180)); },
+    };
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        AgentAdapters whole(paths, imports);
+        const auto expected = whole.synchronize();
+        // A pass that is not committed leaves the next to read the same.
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto batch = adapters.synchronize();
+            EXPECT_EQ(described(batch), described(expected)) << step << " " << pass;
+            EXPECT_EQ(batch.events, expected.events) << step << " " << pass;
+            EXPECT_EQ(batch.sessions, expected.sessions) << step << " " << pass;
+        }
+        adapters.commit();
+    }
 }
 
 TEST_F(AgentAdaptersTest, WhichFilesAreReadAndHowTheyWarn)

@@ -14,9 +14,32 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TemporaryFolder;
 
+bool everything(std::string_view)
+{
+    return true;
+}
+
+std::vector<std::string> pathsOf(const std::vector<DirectoryWalk::Found>& found)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : found) {
+        paths.push_back(entry.path);
+    }
+    return paths;
+}
+
+std::vector<std::string> standardOrder(const fs::path& root)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        paths.push_back(entry.path().string());
+    }
+    return paths;
+}
+
 // The walks of the ingest replaced std::filesystem's iterator: the same entries, the same paths,
 // in the same order, so that a file met twice is still taken where it is met first.
-TEST(DirectoryWalkTest, VisitsWhatTheStandardIteratorVisitsInItsOrder)
+TEST(DirectoryWalkTest, FindsWhatTheStandardIteratorVisitsInItsOrder)
 {
     TemporaryFolder folder;
     for (const char* file : {"a/1.jsonl", "a/b/2.jsonl", "a/b/c/3.json", "d/4.jsonl", "5.jsonl", "e/f/g/6"}) {
@@ -27,32 +50,55 @@ TEST(DirectoryWalkTest, VisitsWhatTheStandardIteratorVisitsInItsOrder)
     fs::create_symlink(folder / "5.jsonl", folder / "file-link");
 
     for (const auto& root : {folder.path(), fs::path(folder.path().string() + "/")}) {
-        std::vector<std::string> expected;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            expected.push_back(entry.path().string());
+        std::vector<DirectoryWalk::Found> found;
+        EXPECT_FALSE(DirectoryWalk::find(root, everything, found));
+        EXPECT_EQ(pathsOf(found), standardOrder(root)) << root;
+        for (const auto& entry : found) {
+            EXPECT_TRUE(entry.status) << entry.path;
         }
-        std::vector<std::string> walked;
-        DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry& entry) {
-            walked.push_back(entry.path());
-            EXPECT_EQ(fs::path(entry.path()).filename().string(), entry.name());
-            return true;
-        });
-        EXPECT_EQ(walked, expected) << root;
     }
 }
 
-TEST(DirectoryWalkTest, GoesIntoAFolderOnlyWhenTheVisitorSaysSo)
+// Enough folders that the walk looks at statuses before it ends, and enough files for threads.
+TEST(DirectoryWalkTest, ALargeTreeKeepsItsOrderAndEveryFileItsOwnStatus)
 {
     TemporaryFolder folder;
-    folder.write(".hidden/inside.jsonl", "");
-    folder.write("shown/inside.jsonl", "");
-    std::vector<std::string> walked;
-    DirectoryWalk::walk(folder.path(), [&](const DirectoryWalk::Entry& entry) {
-        walked.push_back(fs::relative(entry.path(), folder.path()).string());
-        return !entry.name().starts_with('.');
-    });
-    std::sort(walked.begin(), walked.end());
-    EXPECT_EQ(walked, (std::vector<std::string> {".hidden", "shown", "shown/inside.jsonl"}));
+    for (int index = 0; index < 1200; ++index) {
+        const auto file = "f" + std::to_string(index % 150) + "/sub/" + std::to_string(index) + ".jsonl";
+        folder.write(file, std::string(static_cast<std::size_t>(index), 'x'));
+    }
+    std::vector<DirectoryWalk::Found> found;
+    EXPECT_FALSE(DirectoryWalk::find(folder.path(), everything, found));
+    EXPECT_EQ(pathsOf(found), standardOrder(folder.path()));
+    std::size_t files = 0;
+    for (const auto& entry : found) {
+        ASSERT_TRUE(entry.status) << entry.path;
+        if (S_ISREG(entry.status->st_mode)) {
+            ++files;
+            EXPECT_EQ(std::to_string(entry.status->st_size) + ".jsonl", fs::path(entry.path).filename().string());
+        }
+    }
+    EXPECT_EQ(files, 1200u);
+}
+
+TEST(DirectoryWalkTest, FindsTheTakenNamesInEveryFolderButTheHiddenOnes)
+{
+    TemporaryFolder folder;
+    for (const char* file : {".hidden/inside.jsonl", "shown/inside.jsonl", "shown/.dot.jsonl", "shown/other.txt",
+                             "shown/deeper.jsonl/inside.jsonl"}) {
+        folder.write(file, "");
+    }
+    std::vector<DirectoryWalk::Found> found;
+    DirectoryWalk::find(
+        folder.path(), [](std::string_view name) { return name.ends_with(".jsonl"); }, found);
+    std::vector<std::string> relative;
+    for (const auto& path : pathsOf(found)) {
+        relative.push_back(fs::relative(path, folder.path()).string());
+    }
+    std::sort(relative.begin(), relative.end());
+    EXPECT_EQ(
+        relative,
+        (std::vector<std::string> {"shown/deeper.jsonl", "shown/deeper.jsonl/inside.jsonl", "shown/inside.jsonl"}));
 }
 
 TEST(DirectoryWalkTest, StatusFollowsLinksAndFailsForALinkToNowhere)
@@ -61,31 +107,30 @@ TEST(DirectoryWalkTest, StatusFollowsLinksAndFailsForALinkToNowhere)
     folder.write("data.jsonl", "12345");
     fs::create_symlink(folder / "data.jsonl", folder / "good");
     fs::create_symlink(folder / "missing", folder / "dangling");
+    std::vector<DirectoryWalk::Found> found;
+    DirectoryWalk::find(folder.path(), everything, found);
     std::vector<std::pair<std::string, long>> sizes;
-    DirectoryWalk::walk(folder.path(), [&](const DirectoryWalk::Entry& entry) {
-        struct stat info
-        {
-        };
-        sizes.emplace_back(entry.name(), entry.status(info) && S_ISREG(info.st_mode) ? info.st_size : -1);
-        return true;
-    });
+    for (const auto& entry : found) {
+        sizes.emplace_back(fs::path(entry.path).filename().string(),
+                           entry.status && S_ISREG(entry.status->st_mode) ? entry.status->st_size : -1);
+    }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<std::pair<std::string, long>> {{"dangling", -1}, {"data.jsonl", 5}, {"good", 5}}));
 }
 
-TEST(DirectoryWalkTest, VisitsNothingUnderARootThatIsNoFolder)
+TEST(DirectoryWalkTest, FindsNothingUnderARootThatIsNoFolder)
 {
     TemporaryFolder folder;
     const auto file = folder.write("file", "");
     const std::pair<fs::path, std::errc> cases[]
         = {{folder / "missing", std::errc::no_such_file_or_directory}, {file, std::errc::not_a_directory}};
     for (const auto& [root, failure] : cases) {
-        bool visited = false;
-        const auto error = DirectoryWalk::walk(root, [&](const DirectoryWalk::Entry&) { return visited = true; });
-        EXPECT_EQ(error, std::make_error_code(failure)) << root;
-        EXPECT_FALSE(visited) << root;
+        std::vector<DirectoryWalk::Found> found;
+        EXPECT_EQ(DirectoryWalk::find(root, everything, found), std::make_error_code(failure)) << root;
+        EXPECT_TRUE(found.empty()) << root;
     }
-    EXPECT_FALSE(DirectoryWalk::walk(folder.path(), [](const DirectoryWalk::Entry&) { return true; }));
+    std::vector<DirectoryWalk::Found> found;
+    EXPECT_FALSE(DirectoryWalk::find(folder.path(), everything, found));
 }
 
 } // namespace

@@ -153,6 +153,56 @@ TEST_F(FileTailTest, StartingInsideALineSkipsToItsEndAndABudgetStopsAtTheLastLin
     EXPECT_EQ(follow(tail, file, tail.mark()).lines, (std::vector<std::string> {"another whole", "rest"}));
 }
 
+TEST_F(FileTailTest, AFileReadToItsEndGivesItsUnfinishedLineUnlessItIsTooLong)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases {
+        {"first\n\nlast", {"first", "", "last"}},
+        {"only", {"only"}},
+        {"ends\n", {"ends"}},
+        {"short\n" + std::string(20, 'x'), {"short"}},
+    };
+    for (const auto& [text, lines] : cases) {
+        folder.write("app.log", text);
+        for (const std::size_t blockSize : {std::size_t {1}, std::size_t {4}, text.size() + 1}) {
+            FileTail tail(16, blockSize);
+            ASSERT_FALSE(tail.open(file));
+            std::vector<std::string> read;
+            ASSERT_FALSE(tail.readWhole([&](std::string_view line) { read.emplace_back(line); }));
+            EXPECT_EQ(read, lines) << text << " " << blockSize;
+            EXPECT_EQ(tail.readEnd(), text.size());
+        }
+    }
+}
+
+TEST_F(FileTailTest, HoldsTellsWhetherTheBytesBeforeAnOffsetAreStillThere)
+{
+    folder.write("app.log", "one\ntwo\n");
+    FileTail tail(16);
+    ASSERT_FALSE(tail.open(file));
+    EXPECT_TRUE(tail.holds(8, "two\n"));
+    EXPECT_TRUE(tail.holds(4, "one\n"));
+    EXPECT_TRUE(tail.holds(0, ""));
+    EXPECT_FALSE(tail.holds(8, "one\n"));
+    EXPECT_FALSE(tail.holds(9, "o\n"));
+    EXPECT_FALSE(tail.holds(2, "one"));
+}
+
+TEST_F(FileTailTest, ReadEndTellsWhetherTheFileHeldMoreThanTheBudget)
+{
+    folder.write("app.log", "one\ntwo\nthree");
+    FileTail tail(16, 4);
+    for (const std::uint64_t budget : {std::uint64_t {5}, std::uint64_t {13}, std::uint64_t {14}}) {
+        ASSERT_FALSE(tail.open(file));
+        ASSERT_FALSE(tail.readWhole([](std::string_view) {}, budget));
+        EXPECT_EQ(tail.readEnd(), std::min<std::uint64_t>(budget, 13)) << budget;
+    }
+}
+
 TEST_F(FileTailTest, RefusesAnythingButARegularFileWithoutWaiting)
 {
     FileTail tail(64);
