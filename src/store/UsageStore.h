@@ -94,14 +94,15 @@ private:
     // stored, one log per transaction, in the pass's order.
     void store(const std::filesystem::path& file, CodexOutcome& outcome);
     void insertRows(const std::vector<CodexUsageRow>& rows);
-    SqliteStatement& codexStatement(SqliteStatement& statement, const std::string& sql);
 
     // Agent batch import internals
     struct AgentImportStatements;
     void importAgentSession(AgentImportStatements& statements, const AgentSession& session);
+    // The events' keys and their sessions' keys are made once per import, in the events' order.
     void importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
-                     const std::vector<std::string>& eventKeys, std::size_t first, std::size_t count);
-    static void recordSpeed(AgentImportStatements& statements, const AgentEvent& event);
+                     const std::vector<std::string>& eventKeys, const std::vector<std::string>& sessionKeys,
+                     std::size_t first, std::size_t count);
+    static void recordSpeed(AgentImportStatements& statements, const AgentEvent& event, const std::string& sessionKey);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
     static void stepBound(SqliteStatement& statement);
 };

@@ -142,21 +142,24 @@ std::vector<const AgentSession*> distinctSessions(const std::vector<AgentSession
 // Per session, the newest time of an event with a speed. The speed update of an event older than
 // that cannot change what the session ends with: the first of the newest events writes every
 // field the update writes, over any older time the update could have left.
-std::unordered_map<std::string, double> newestSpeedTimes(const std::vector<AgentEvent>& events)
+std::unordered_map<std::string, double> newestSpeedTimes(const std::vector<AgentEvent>& events,
+                                                         const std::vector<std::string>& sessionKeys)
 {
     std::unordered_map<std::string, double> newest;
-    for (const auto& event : events) {
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const AgentEvent& event = events[index];
         if (event.speed() && std::isfinite(event.timestamp)) {
-            double& time = newest.try_emplace(event.session.key(), event.timestamp).first->second;
+            double& time = newest.try_emplace(sessionKeys[index], event.timestamp).first->second;
             time = std::max(time, event.timestamp);
         }
     }
     return newest;
 }
 
-bool olderThanNewestSpeed(const AgentEvent& event, const std::unordered_map<std::string, double>& newest)
+bool olderThanNewestSpeed(const AgentEvent& event, const std::string& sessionKey,
+                          const std::unordered_map<std::string, double>& newest)
 {
-    const auto found = newest.find(event.session.key());
+    const auto found = newest.find(sessionKey);
     return found != newest.end() && std::isfinite(event.timestamp) && event.timestamp < found->second;
 }
 
@@ -187,6 +190,11 @@ struct UsageStore::AgentImportStatements
 void UsageStore::importAgents(const AgentBatch& batch)
 {
     const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
+    std::vector<std::string> sessionKeys;
+    sessionKeys.reserve(batch.events.size());
+    for (const auto& event : batch.events) {
+        sessionKeys.push_back(event.session.key());
+    }
     execute("BEGIN IMMEDIATE");
     try {
         const std::int64_t mark = UsageSummary::defer(*this);
@@ -198,14 +206,14 @@ void UsageStore::importAgents(const AgentBatch& batch)
             for (const AgentSession* session : distinctSessions(batch.sessions)) {
                 importAgentSession(statements, *session);
             }
-            const auto newest = newestSpeedTimes(batch.events);
+            const auto newest = newestSpeedTimes(batch.events, sessionKeys);
             for (std::size_t first = 0; first < batch.events.size();) {
                 const std::size_t count
                     = RowBatches::rowsIn(RowBatches::slotFor(batch.events.size() - first, usageBatchSlots));
-                importUsage(statements, batch.events, eventKeys, first, count);
+                importUsage(statements, batch.events, eventKeys, sessionKeys, first, count);
                 for (std::size_t index = first; index < first + count; ++index) {
-                    if (!olderThanNewestSpeed(batch.events[index], newest)) {
-                        recordSpeed(statements, batch.events[index]);
+                    if (!olderThanNewestSpeed(batch.events[index], sessionKeys[index], newest)) {
+                        recordSpeed(statements, batch.events[index], sessionKeys[index]);
                     }
                 }
                 first += count;
@@ -241,18 +249,17 @@ void UsageStore::importAgentSession(AgentImportStatements& statements, const Age
 // The usage rows of `count` events from `first`, a power of two, in one statement. Texts are bound
 // in place: each event would otherwise copy its key, project, model and session twice.
 void UsageStore::importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
-                             const std::vector<std::string>& eventKeys, std::size_t first, std::size_t count)
+                             const std::vector<std::string>& eventKeys, const std::vector<std::string>& sessionKeys,
+                             std::size_t first, std::size_t count)
 {
     SqliteStatement& upsert = statements.usage[RowBatches::slotFor(count, usageBatchSlots)];
     if (!upsert.prepared()) {
         upsert = prepare(upsertUsageRows(count));
     }
-    std::vector<std::string> sessionKeys(count);
     for (std::size_t row = 0; row < count; ++row) {
         const AgentEvent& event = events[first + row];
         const TokenUsage& usage = event.usage;
         const int at = static_cast<int>(row * usageParameters);
-        sessionKeys[row] = event.session.key();
         upsert.bindTextInPlace(at + 1, eventKeys[first + row]);
         upsert.bindReal(at + 2, event.timestamp);
         upsert.bindTextInPlace(at + 3, event.session.project);
@@ -266,19 +273,18 @@ void UsageStore::importUsage(AgentImportStatements& statements, const std::vecto
         } else {
             upsert.bindNull(at + 9);
         }
-        upsert.bindTextInPlace(at + 10, sessionKeys[row]);
+        upsert.bindTextInPlace(at + 10, sessionKeys[first + row]);
     }
     upsert.bindTextInPlace(static_cast<int>(count * usageParameters + 1), unrecordedModel);
     stepBound(upsert);
 }
 
-void UsageStore::recordSpeed(AgentImportStatements& statements, const AgentEvent& event)
+void UsageStore::recordSpeed(AgentImportStatements& statements, const AgentEvent& event, const std::string& sessionKey)
 {
     const std::optional<double> speed = event.speed();
     if (!speed) {
         return;
     }
-    const std::string sessionKey = event.session.key();
     SqliteStatement& record = statements.speed;
     record.bindTextInPlace(1, event.model);
     record.bindReal(2, *speed);
