@@ -55,6 +55,12 @@ TEST_F(X11WindowListTest, ListsClientsFrontToBackWithTheirFramesAndOwners)
     const pid_t first = xterm("Claude Code — build", "80x24+100+120");
     const pid_t second = xterm("notes", "60x20+700+300");
 
+    // openbox raises a new window a moment after it shows in the list; on a busy machine the list
+    // can be read in between.
+    DesktopSession::waitFor([&] {
+        const auto listed = list.windows(true);
+        return !listed.empty() && listed[0].name == "notes";
+    });
     const auto windows = list.windows(true);
     ASSERT_EQ(windows.size(), 2u) << "the tray's dock window is not listed";
     EXPECT_EQ(windows[0].name, "notes");
