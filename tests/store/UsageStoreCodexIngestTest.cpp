@@ -442,33 +442,45 @@ TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
     EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
 }
 
-// A session_meta line the parser refuses for one bad text still names its session and folder.
-TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSession)
+// A session_meta line the parser refuses for one bad text still names its session and folder; a
+// line that is no JSON object for any other reason is ignored, as every unparsable line is.
+TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSessionAndABrokenLineIsIgnored)
 {
+    const auto meta = [](const std::string& cwd) {
+        const std::string line = sessionMeta("s", cwd);
+        return line.substr(0, line.size() - 1);
+    };
+    const auto cut = [](const std::string& line, std::size_t bytes) { return line.substr(0, line.size() - bytes); };
+    const std::string ignored = "未归属目录|";
     struct Case
     {
         const char* what;
-        std::string cwd; // as written in the line
-        std::string project;
+        std::string line; // without its line feed
+        std::string stored;
     };
     const std::vector<Case> cases = {
-        {"invalid UTF-8", "/work/caf\xE9", "/work/caf\uFFFD"},
-        {"a lone surrogate escape", "/work/\\ud800x", "/work/\uFFFDx"},
-        {"a surrogate pair beside an escaped quote", "/w/\\ud83d\\ude00\\\"q\\\"", "/w/\U0001F600\"q\""},
+        {"invalid UTF-8", meta("/work/caf\xE9"), "/work/caf\uFFFD|s"},
+        {"a lone surrogate escape", meta("/work/\\ud800x"), "/work/\uFFFDx|s"},
+        {"a surrogate pair beside an escaped quote", meta("/w/\\ud83d\\ude00\\\"q\\\""), "/w/\U0001F600\"q\"|s"},
+        {"an unknown escape", meta("/w/\\q"), "/w/\uFFFD|s"},
+        {"a stray byte after the object", meta("/work/app") + "x", ignored},
+        {"a line cut short", cut(meta("/work/app"), 2), ignored},
+        {"invalid UTF-8 in a line cut short", cut(meta("/work/caf\xE9"), 1), ignored},
+        {"invalid UTF-8 and a stray byte", meta("/work/caf\xE9") + "}", ignored},
+        {"an array", "[" + meta("/work/app") + "]", ignored},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
         TemporaryFolder other;
         UsageStore cache(other / "codex", other / "cache.sqlite");
-        other.write("codex/sessions/a.jsonl",
-                    sessionMeta("s", item.cwd) + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
+        other.write("codex/sessions/a.jsonl", item.line + "\n" + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
         cache.synchronize();
         EXPECT_EQ(cache.warnings, std::vector<std::string> {});
         std::string stored;
         cache.rows("SELECT project||'|'||session FROM usage", {},
                    [&](const SqliteStatement& statement) { stored = statement.text(0); });
-        EXPECT_EQ(stored, item.project + "|s");
-        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), 1);
+        EXPECT_EQ(stored, item.stored);
+        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), item.stored == ignored ? 0 : 1);
     }
 }
 
