@@ -2,9 +2,11 @@
 #include "store/UsageStore.h"
 #include "support/CodexLogLines.h"
 #include "support/TemporaryFolder.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -484,6 +486,22 @@ TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSessionAndABrokenLineIsIgno
     }
 }
 
+// The file count and the warnings of a pass over the home in a child that file modes hold back,
+// with a cache of its own.
+std::string unprivilegedPass(const TemporaryFolder& folder, const std::filesystem::path& home)
+{
+    return testing::runUnprivileged(folder.path(), [&] {
+        UsageStore cache(home, folder / "unprivileged.sqlite");
+        cache.synchronize();
+        std::string result = std::to_string(cache.fileCount) + " files, "
+            + std::to_string(count(cache, "SELECT COUNT(*) FROM usage")) + " rows";
+        for (const auto& warning : cache.warnings) {
+            result += "\n" + warning;
+        }
+        return result;
+    });
+}
+
 // A folder that is there but cannot be listed is said so: its logs may well be inside.
 TEST_F(CodexIngestTest, AFolderThatCannotBeListedIsNoEmptyHome)
 {
@@ -493,14 +511,37 @@ TEST_F(CodexIngestTest, AFolderThatCannotBeListedIsNoEmptyHome)
     ASSERT_EQ(store->warnings.size(), 1u);
     EXPECT_EQ(store->warnings[0], (home / "sessions").string() + "：Too many levels of symbolic links");
 
-    if (geteuid() != 0) {
-        std::filesystem::remove(home / "sessions");
-        log("a.jsonl", sessionMeta("s"));
-        std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
-        store->synchronize();
-        std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
-        EXPECT_EQ(store->warnings, std::vector<std::string> {(home / "sessions").string() + "：Permission denied"});
-    }
+    std::filesystem::remove(home / "sessions");
+    log("a.jsonl", sessionMeta("s"));
+    std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
+    const std::string pass = unprivilegedPass(folder, home);
+    std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
+    EXPECT_EQ(pass, "0 files, 0 rows\n" + (home / "sessions").string() + "：Permission denied");
+}
+
+// Whatever the walk meets and cannot use gives the warning an unreadable log gives: a folder below
+// the root that it cannot list, a log it may not open, a pipe or a link to nowhere under a log's
+// name. Those under a log's name count as logs, the folder does not, and the rest is read.
+TEST_F(CodexIngestTest, WhatCannotBeReadIsSaidSoAndTheRestIsRead)
+{
+    const std::string lines = sessionMeta("s") + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0});
+    log("a.jsonl", lines);
+    const auto closed = home / "sessions/2025/01/17";
+    folder.write("codex/sessions/2025/01/17/inside.jsonl", lines);
+    const auto unreadable = folder.write("codex/sessions/2025/02/01/unreadable.jsonl", lines);
+    const auto day = unreadable.parent_path();
+    ASSERT_EQ(mkfifo((day / "pipe.jsonl").c_str(), 0644), 0);
+    std::filesystem::create_symlink(folder / "nowhere", day / "dangling.jsonl");
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string pass = unprivilegedPass(folder, home);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+    EXPECT_EQ(pass,
+              "4 files, 1 rows\n" + closed.string()
+                  + "：Permission denied\n"
+                    "dangling.jsonl：No such file or directory\n"
+                    "pipe.jsonl：Invalid argument\n"
+                    "unreadable.jsonl：Permission denied");
 }
 
 TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
@@ -516,13 +557,15 @@ TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
     folder.write("codex/sessions/.d.jsonl", sessionMeta("d") + lines);
     folder.write("codex/sessions/e.json", sessionMeta("e") + lines);
     folder.write("codex/sessions/f.jsonl.bak", sessionMeta("f") + lines);
-    // A link to nowhere is no log, and the search goes on past it.
+    // A link to nowhere counts as a log that cannot be read, and the search goes on past it.
     for (const char* name : {"0.jsonl", "m.jsonl", "z.jsonl"}) {
         std::filesystem::create_symlink(folder / "nowhere", folder / "codex/sessions" / name);
     }
     store->synchronize();
-    EXPECT_EQ(store->fileCount, 2u);
-    EXPECT_TRUE(store->warnings.empty());
+    EXPECT_EQ(store->fileCount, 5u);
+    EXPECT_EQ(store->warnings,
+              (std::vector<std::string> {"0.jsonl：No such file or directory", "m.jsonl：No such file or directory",
+                                         "z.jsonl：No such file or directory"}));
     // Both files hold the same line: it is stored once, under the first file by path, and linked to both.
     EXPECT_EQ(count(*store, "SELECT count(*) FROM usage WHERE session='b'"), 1);
     EXPECT_EQ(count(*store, "SELECT count(*) FROM usage"), 1);
