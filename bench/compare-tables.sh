@@ -3,7 +3,7 @@
 # into a cache of its own, every table of both caches is dumped in a stable order, and the dumps
 # (and the snapshots' JSON) are diffed. A change of reading results shows as a differing row.
 #
-#   bench/compare-tables.sh OLD_BUILD NEW_BUILD [CODEX_MEGABYTES [CLAUDE_MEGABYTES]]   (defaults 40 30)
+#   bench/compare-tables.sh OLD_BUILD NEW_BUILD [CODEX_MEGABYTES [CLAUDE_MEGABYTES]]   (defaults 150 100)
 #
 # Each build folder must hold `orvane` and `bench/orvane_bench_data`. Per build it runs the cold
 # Codex snapshot (`orvane --snapshot --root … --cache …`) and the cold Claude Code reading pass with
@@ -20,8 +20,8 @@ set -euo pipefail
 [[ $# -ge 2 ]] || { sed -n '2,18p' "$0" >&2; exit 2; }
 old_build=$(cd "$1" && pwd)
 new_build=$(cd "$2" && pwd)
-codex_megabytes=${3:-40}
-claude_megabytes=${4:-30}
+codex_megabytes=${3:-150}
+claude_megabytes=${4:-100}
 here=$(cd "$(dirname "$0")/.." && pwd)
 fixtures=${FIXTURES:-/work/shared/fixtures}
 
