@@ -72,19 +72,30 @@ private:
     std::unordered_map<std::string, std::string> pendingFiles;
     // Where the reading of a large JSON-lines file stood after its last complete line, kept for
     // the few files read last: a live transcript that grew is read from there on and gives what
-    // reading it from its start gives. Like a log tail, it takes a file that keeps its identity and
-    // the bytes where the last pass stopped to have grown only at its end.
+    // reading it from its start gives. Like a log tail, it takes a file that keeps its identity, is
+    // longer than when last read and holds the same bytes just before where the last pass stopped
+    // to have grown only at its end; any other change reads it from its start.
     struct LinesProgress
     {
         FileTail::Mark mark;
-        // The last bytes of the last line read, ending at `seenEnd`: a file rewritten under the same
-        // identity shows other bytes there and is read from its start.
+        // How far the last pass read the file: one that changed without growing past it was changed
+        // in place.
+        std::uint64_t size = 0;
+        // The bytes of the lines read just before `seenEnd`, at least `seenBytes` of them where the
+        // file has that many: a file rewritten under the same identity shows other bytes there.
         std::uint64_t seenEnd = 0;
         std::string seen;
         JsonLinesRecords::State state;
         // The pass that last read the file, so that the least recent go first.
         std::uint64_t pass = 0;
+
+        // Takes in a line handed out without its line feed, the line feed ending at `end`.
+        void see(std::string_view line, std::uint64_t end);
+        // Whether the opened file, resumed at the mark, grew since and holds the bytes seen.
+        bool grownIn(const FileTail& tail) const;
     };
+    // One read of this many bytes costs what one of 64 costs.
+    static constexpr std::size_t seenBytes = 4096;
     // Files of this size or more keep their progress, at most `keptProgress` of them.
     static constexpr std::uint64_t progressSize = 1024 * 1024;
     static constexpr std::size_t keptProgress = 8;

@@ -133,11 +133,36 @@ template<typename Item, typename Read> void forEachInParallel(std::vector<Item*>
 
 } // namespace
 
+void AgentAdapters::LinesProgress::see(std::string_view line, std::uint64_t end)
+{
+    // Past a line too long to be handed out, what was seen before it is not what lies before `end`.
+    if (end - line.size() - 1 != seenEnd) {
+        seen.clear();
+    }
+    seenEnd = end;
+    if (line.size() >= seenBytes) {
+        seen.assign(line.substr(line.size() - seenBytes));
+    } else {
+        // Trimmed now and then rather than at every line: between one and two windows are kept.
+        if (seen.size() + line.size() >= 2 * seenBytes) {
+            seen.erase(0, seen.size() + line.size() - seenBytes);
+        }
+        seen += line;
+    }
+    seen += '\n';
+}
+
+bool AgentAdapters::LinesProgress::grownIn(const FileTail& tail) const
+{
+    return tail.size() > size && seen.size() >= std::min<std::uint64_t>(seenBytes, seenEnd)
+        && tail.holds(seenEnd, seen);
+}
+
 // Goes on from where an earlier pass left the file when it is the same file, grown, with the same
-// bytes where that pass stopped; otherwise starts from its start.
+// bytes before where that pass stopped; otherwise starts from its start.
 JsonLinesRecords AgentAdapters::resumed(FileTail& tail, const LinesProgress*& from, simdjson::dom::parser& parser)
 {
-    if (from != nullptr && tail.resume(from->mark) && tail.holds(from->seenEnd, from->seen)) {
+    if (from != nullptr && tail.resume(from->mark) && from->grownIn(tail)) {
         return JsonLinesRecords(parser, from->state);
     }
     from = nullptr;
@@ -179,15 +204,14 @@ bool AgentAdapters::readLines(ItemRead& read, FileTail& tail, simdjson::dom::par
             // Only the line that ends just where its length says starts the file.
             records.read(tail.offset() == line.size() + 1 ? withoutByteOrderMark(line) : line, true);
             if (keeping) {
-                next.seenEnd = tail.offset();
-                next.seen.assign(line.substr(line.size() - std::min<std::size_t>(line.size(), 63)));
-                next.seen += '\n';
+                next.see(line, tail.offset());
             }
         },
         maximumFile + 1 - tail.offset());
     if (error) {
         return failed();
     }
+    next.size = tail.readEnd();
     if (tail.readEnd() > maximumFile) {
         return tooLarge();
     }

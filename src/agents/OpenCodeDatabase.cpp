@@ -85,15 +85,17 @@ OpenCodeDatabase::Session session(const SqliteStatement& row)
     return result;
 }
 
-// The message of a row, or none when the row joined no message or its token counts are not an
-// object. A message without readable counts is left out alone: it must not hide every other one.
+// The message of a row, or none when the row joined no message or its token counts are JSON but no
+// object. Counts that are no JSON at all (missing among them) throw the JSON reader's error and end
+// the read: OpenCode writes an assistant message with its counts, zero, from the moment it starts,
+// so such a message is no running one but a database this reader no longer understands.
 std::optional<nlohmann::json> message(const SqliteStatement& row)
 {
     const auto id = row.text(messageID);
     if (id.empty()) {
         return std::nullopt;
     }
-    auto counts = nlohmann::json::parse(row.text(tokens), nullptr, false);
+    auto counts = nlohmann::json::parse(row.text(tokens));
     if (!counts.is_object()) {
         return std::nullopt;
     }

@@ -57,9 +57,11 @@ bool isFolder(int folder, const dirent& item)
 class Search
 {
 public:
-    Search(const DirectoryWalk::Take& take, std::vector<DirectoryWalk::Found>& found)
+    Search(const DirectoryWalk::Take& take, std::vector<DirectoryWalk::Found>& found,
+           std::vector<DirectoryWalk::Unlisted>* unlisted)
         : take(take)
         , found(found)
+        , unlisted(unlisted)
     {
     }
 
@@ -78,6 +80,7 @@ private:
 
     const DirectoryWalk::Take& take;
     std::vector<DirectoryWalk::Found>& found;
+    std::vector<DirectoryWalk::Unlisted>* const unlisted;
     // Folders listed to their end whose entries may still wait for their status. A folder being
     // listed holds its own descriptor until its end: looking at statuses on the way closes none of
     // those.
@@ -85,6 +88,7 @@ private:
     std::vector<Waiting> waiting;
 
     void lookAt(const Waiting& entry);
+    void unlistable(const std::string& path, int error) const;
 };
 
 void Search::list(int folder, std::string& path)
@@ -93,15 +97,26 @@ void Search::list(int folder, std::string& path)
     FileDescriptor kept(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     const std::unique_ptr<DIR, FolderCloser> listing(fdopendir(folder));
     if (!listing) {
+        unlistable(path, errno);
         close(folder);
         return;
     }
+    const std::string folderPath = unlisted != nullptr ? path : std::string();
     std::size_t base = path.size();
     if (base > 0 && path.back() != '/') {
         path += '/';
         ++base;
     }
-    while (const dirent* item = readdir(listing.get())) {
+    for (;;) {
+        // A null entry ends the listing; errno tells the end from a failure.
+        errno = 0;
+        const dirent* item = readdir(listing.get());
+        if (item == nullptr) {
+            if (errno != 0) {
+                unlistable(folderPath, errno);
+            }
+            break;
+        }
         const std::string_view name(item->d_name);
         if (name.starts_with('.')) {
             continue;
@@ -127,10 +142,19 @@ void Search::list(int folder, std::string& path)
         // Not through a link: the search stays inside the tree it was given.
         if (const int inner = openFolder(folder, item->d_name, O_NOFOLLOW); inner >= 0) {
             list(inner, path);
+        } else {
+            unlistable(path, errno);
         }
     }
     if (kept.valid()) {
         listed.push_back(std::move(kept));
+    }
+}
+
+void Search::unlistable(const std::string& path, int error) const
+{
+    if (unlisted != nullptr) {
+        unlisted->push_back({path, {error, std::generic_category()}});
     }
 }
 
@@ -201,14 +225,15 @@ void Search::look()
 
 } // namespace
 
-std::error_code DirectoryWalk::find(const std::filesystem::path& root, const Take& take, std::vector<Found>& found)
+std::error_code DirectoryWalk::find(const std::filesystem::path& root, const Take& take, std::vector<Found>& found,
+                                    std::vector<Unlisted>* unlisted)
 {
     const int folder = openFolder(AT_FDCWD, root.c_str(), 0);
     if (folder < 0) {
         return {errno, std::generic_category()};
     }
     std::string path = root.native();
-    Search search(take, found);
+    Search search(take, found, unlisted);
     search.list(folder, path);
     search.look();
     return {};

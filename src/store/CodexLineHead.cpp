@@ -6,6 +6,7 @@ namespace orvane {
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
+constexpr std::string_view escapedReplacement = "\\uFFFD";
 
 // Length of the well-formed UTF-8 sequence at the front, or 0 with `invalid` set to the length of its
 // maximal ill-formed part (the bytes one replacement character stands for).
@@ -64,117 +65,32 @@ std::optional<unsigned> hexUnit(std::string_view digits)
     return value;
 }
 
-void appendCodePoint(std::string& out, unsigned code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Decodes the "\u" escape at the front of `rest` (a surrogate pair as one), returning how many bytes
-// it took; a lone surrogate gives U+FFFD. Zero when the escape is cut off.
-std::size_t unicodeEscape(std::string_view rest, std::string& out)
+// The length of the "\u" escape at the front of `rest` (a surrogate pair as one), and whether it
+// stands for text: a lone surrogate or bad hexadecimal digits do not.
+std::size_t unicodeEscape(std::string_view rest, bool& text)
 {
     const auto unit = hexUnit(rest.substr(2));
     if (!unit) {
-        if (rest.size() < 6) {
-            return 0;
-        }
-        out += replacement;
+        text = false;
         return 2;
     }
     if (*unit >= 0xD800 && *unit <= 0xDBFF && rest.substr(6, 2) == "\\u") {
         const auto low = hexUnit(rest.substr(8));
         if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-            appendCodePoint(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+            text = true;
             return 12;
         }
     }
-    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
-        out += replacement;
-    } else {
-        appendCodePoint(out, *unit);
-    }
+    text = *unit < 0xD800 || *unit > 0xDFFF;
     return 6;
 }
 
-char simpleEscape(char escaped)
+bool simpleEscape(char escaped)
 {
-    switch (escaped) {
-    case '"':
-    case '\\':
-    case '/':
-        return escaped;
-    case 'b':
-        return '\b';
-    case 'f':
-        return '\f';
-    case 'n':
-        return '\n';
-    case 'r':
-        return '\r';
-    case 't':
-        return '\t';
-    default:
-        return 0;
-    }
+    return std::string_view("\"\\/bfnrt").find(escaped) != std::string_view::npos;
 }
 
 } // namespace
-
-std::optional<std::string> CodexLineHead::jsonText(std::string_view quoted)
-{
-    if (!quoted.starts_with('"')) {
-        return std::nullopt;
-    }
-    std::string out;
-    std::size_t index = 1;
-    while (index < quoted.size()) {
-        const char byte = quoted[index];
-        if (byte == '"') {
-            return out;
-        }
-        if (byte == '\\') {
-            if (index + 1 >= quoted.size()) {
-                return std::nullopt;
-            }
-            if (quoted[index + 1] == 'u') {
-                const std::size_t taken = unicodeEscape(quoted.substr(index), out);
-                if (taken == 0) {
-                    return std::nullopt;
-                }
-                index += taken;
-            } else {
-                const char decoded = simpleEscape(quoted[index + 1]);
-                out += decoded != 0 ? std::string_view(&decoded, 1) : replacement;
-                index += 2;
-            }
-            continue;
-        }
-        if (static_cast<unsigned char>(byte) < 0x80) {
-            out += byte;
-            ++index;
-            continue;
-        }
-        std::size_t invalid = 0;
-        const std::size_t length = sequenceLength(quoted.substr(index), invalid);
-        out += length == 0 ? replacement : quoted.substr(index, length);
-        index += length == 0 ? invalid : length;
-    }
-    return std::nullopt;
-}
 
 std::string_view CodexLineHead::read(std::string_view line)
 {
@@ -200,6 +116,33 @@ std::string_view CodexLineHead::read(std::string_view line)
         }
     }
     return std::string_view(start, static_cast<std::size_t>(out - start));
+}
+
+std::string CodexLineHead::repaired(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + 16);
+    std::size_t index = 0;
+    while (index < line.size()) {
+        const char byte = line[index];
+        if (byte == '\\' && index + 1 < line.size()) {
+            bool text = simpleEscape(line[index + 1]);
+            const std::size_t length = line[index + 1] == 'u' ? unicodeEscape(line.substr(index), text) : 2;
+            out += text ? line.substr(index, length) : escapedReplacement;
+            index += length;
+            continue;
+        }
+        if (static_cast<unsigned char>(byte) < 0x80) {
+            out += byte;
+            ++index;
+            continue;
+        }
+        std::size_t invalid = 0;
+        const std::size_t length = sequenceLength(line.substr(index), invalid);
+        out += length == 0 ? replacement : line.substr(index, length);
+        index += length == 0 ? invalid : length;
+    }
+    return out;
 }
 
 } // namespace orvane

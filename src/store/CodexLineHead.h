@@ -20,11 +20,10 @@ public:
     // valid until the next read.
     std::string_view read(std::string_view line);
 
-    // The JSON text that `quoted` starts with (at its opening quote), escapes decoded, for a line the
-    // parser refused: what is not valid text (ill-formed UTF-8, a surrogate escape without its
-    // partner, an unknown escape) becomes U+FFFD instead of losing the line. None when `quoted` does
-    // not start with a quote or ends before the closing one.
-    static std::optional<std::string> jsonText(std::string_view quoted);
+    // The line with what is not valid text replaced by U+FFFD, for a line the parser refused: ill-formed
+    // UTF-8, a surrogate escape without its partner, an unknown escape. What was JSON but for such a
+    // text parses once repaired; what was no JSON for any other reason still does not.
+    static std::string repaired(std::string_view line);
 
 private:
     // Room for the worst case: every byte replaced by the three bytes of U+FFFD.

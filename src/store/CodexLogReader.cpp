@@ -131,8 +131,8 @@ void CodexLogReader::consume(std::string_view line, FileCursor& state)
         if (type == "event_msg" && !namesCountedEvent(head)) {
             return;
         }
-        if (line.size() <= fullParseLimit || !parse(line, object)) {
-            textsFromHead(type, line, state);
+        const bool whole = line.size() > fullParseLimit && parse(line, object);
+        if (!whole && (type == "event_msg" || !parseRepaired(line, object))) {
             return;
         }
     }
@@ -165,37 +165,12 @@ void CodexLogReader::consume(std::string_view line, FileCursor& state)
 }
 
 // One text the parser refused (ill-formed UTF-8, a lone surrogate escape) must not lose the session
-// or the turn of the whole line: their members are taken from the head of the line instead, with what
-// is not valid text replaced.
-void CodexLogReader::textsFromHead(std::string_view type, std::string_view line, FileCursor& state)
+// or the turn of a line that is JSON but for it: the line is parsed again with that text replaced.
+// A line that is no JSON object for another reason (cut short, a stray byte after it) stays ignored.
+bool CodexLogReader::parseRepaired(std::string_view line, simdjson::dom::object& object)
 {
-    const std::string_view head = line.substr(0, CodexLineHead::size);
-    const auto text = [head](std::string_view key) -> std::optional<std::string> {
-        const std::size_t valueAt = afterQuotedKey(head, key);
-        if (valueAt == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::size_t open = head.find_first_not_of(' ', valueAt);
-        return open == std::string_view::npos ? std::nullopt : CodexLineHead::jsonText(head.substr(open));
-    };
-    if (type == "session_meta") {
-        if (auto id = text("id")) {
-            state.session = std::move(*id);
-        }
-        if (auto cwd = text("cwd")) {
-            state.project = std::move(*cwd);
-        }
-    } else if (type == "turn_context") {
-        if (auto cwd = text("cwd")) {
-            state.project = std::move(*cwd);
-        }
-        if (auto model = text("model")) {
-            state.model = std::move(*model);
-        }
-        if (auto turn = text("turn_id")) {
-            state.turn = std::move(*turn);
-        }
-    }
+    repairedLine = CodexLineHead::repaired(line);
+    return parser.parse(repairedLine).get_object().get(object) == simdjson::SUCCESS;
 }
 
 // Parses the line where it lies: the tail leaves the padding the parser reads past the end.

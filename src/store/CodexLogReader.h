@@ -59,11 +59,13 @@ private:
     FileTail tail;
     CodexLineHead lineHead;
     simdjson::dom::parser parser;
+    // A refused line with its bad texts replaced; kept for its capacity.
+    std::string repairedLine;
     // Where the file being read puts its rows.
     std::vector<CodexUsageRow>* rows = nullptr;
 
     void consume(std::string_view line, FileCursor& state);
-    static void textsFromHead(std::string_view type, std::string_view line, FileCursor& state);
+    bool parseRepaired(std::string_view line, simdjson::dom::object& object);
     bool parse(std::string_view line, simdjson::dom::object& object);
     void responseItem(std::string_view head, const simdjson::dom::object* object, FileCursor& state) const;
     void event(const simdjson::dom::object& object, const simdjson::dom::object& payload, FileCursor& state);

@@ -42,15 +42,20 @@ constexpr std::size_t usageParameters = 10;
 constexpr std::size_t usageBatchSlots = 7;
 
 // Every pass re-reads whole files, so the same event comes again and again: counts only grow, a
-// known speed is never lost, and only Antigravity rows learn their model later. The rows of one
-// statement are taken in turn, each against what the ones before it left. The parameter after the
-// rows' ten each is the placeholder model, bound from the text table so that it cannot drift from
-// what is stored.
+// known speed is never lost, and only Antigravity rows learn their model later. With its counts
+// unchanged, a lower speed is the same response timed over a longer span (Claude Code writes one
+// message as several records with its final counts, the last spanning the whole generation), so it
+// replaces the stored one. An OpenCode row is dated by its message's completion once that is known,
+// which is never before its creation: its time only moves on. The rows of one statement are taken
+// in turn, each against what the ones before it left. The parameter after the rows' ten each is
+// the placeholder model, bound from the text table so that it cannot drift from what is stored.
 std::string upsertUsageRows(std::size_t rows)
 {
     const std::string placeholder = "?" + std::to_string(usageParameters * rows + 1);
     return "INSERT INTO usage VALUES " + RowBatches::values("(?,?,?,?,?,?,?,?,?,0,?)", rows)
         + " ON CONFLICT(event_key) DO UPDATE SET\n"
+          "ts=CASE WHEN excluded.session LIKE 'external/opencode/%' THEN MAX(usage.ts,excluded.ts) ELSE usage.ts "
+          "END,\n"
           "input=MAX(usage.input,excluded.input),cached=MAX(usage.cached,excluded.cached),\n"
           "output=MAX(usage.output,excluded.output),reasoning=MAX(usage.reasoning,excluded.reasoning),\n"
           "speed=COALESCE(excluded.speed,usage.speed),\n"
@@ -60,6 +65,8 @@ std::string upsertUsageRows(std::size_t rows)
           "           THEN excluded.model ELSE usage.model END\n"
           "WHERE excluded.input>usage.input OR excluded.output>usage.output OR (usage.speed IS NULL AND "
           "excluded.speed IS NOT NULL)\n"
+          "   OR (excluded.speed<usage.speed AND excluded.input=usage.input AND excluded.output=usage.output)\n"
+          "   OR (excluded.ts>usage.ts AND excluded.session LIKE 'external/opencode/%')\n"
           "   OR (excluded.session LIKE 'external/antigravity/%' AND excluded.model!="
         + placeholder + " AND excluded.model!=usage.model)";
 }

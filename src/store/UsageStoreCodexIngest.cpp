@@ -45,35 +45,46 @@ constexpr const char* sessionUpsertSql
       "last_speed=excluded.last_speed,last_speed_at=excluded.last_speed_at,history_speed=excluded.history_speed,"
       "history_speed_at=excluded.history_speed_at WHERE excluded.updated>=sessions.updated";
 
-// A log the walk found, with where its end stood when it was looked at.
+// A log the walk found, with where its end stood when it was looked at; none for one that could not
+// be looked at or is no regular file (a link to nowhere, a pipe), which reading it then tells.
 struct CodexLog
 {
     std::string path;
-    FileTail::Mark end;
+    std::optional<FileTail::Mark> end;
 };
 
-// Gives the failure to list a folder that is there, or that cannot be told to be there (a Codex home
-// that cannot be searched): the logs may well be inside, so this is no "nothing found".
-std::optional<std::string> collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& logs)
+// What cannot be read, a log or a folder of them, and why: the logs may well be there.
+std::string unreadable(const std::string& what, const std::error_code& error)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator probe(folder, error);
-    if (error == std::errc::no_such_file_or_directory) {
-        return std::nullopt;
-    }
-    if (error) {
-        return folder.string() + "：" + error.message();
-    }
+    return what + "：" + error.message();
+}
+
+// A missing folder holds no logs. One that is there but cannot be listed, or cannot be told to be
+// there (a Codex home that cannot be searched), is said so, as is every folder below it that the
+// walk cannot list.
+void collectLogs(const std::filesystem::path& folder, std::vector<CodexLog>& logs, std::vector<std::string>& warnings)
+{
     std::vector<DirectoryWalk::Found> found;
-    DirectoryWalk::find(
-        folder, [](std::string_view name) { return name.ends_with(".jsonl"); }, found);
-    for (auto& entry : found) {
-        // An entry that cannot be looked at (a link to nowhere) is no log; it must not end the search.
-        if (entry.status && S_ISREG(entry.status->st_mode)) {
-            logs.push_back({std::move(entry.path), FileTail::endOf(*entry.status)});
+    std::vector<DirectoryWalk::Unlisted> unlisted;
+    const auto error = DirectoryWalk::find(
+        folder, [](std::string_view name) { return name.ends_with(".jsonl"); }, found, &unlisted);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) {
+            warnings.push_back(unreadable(folder.string(), error));
         }
+        return;
     }
-    return std::nullopt;
+    for (const auto& inner : unlisted) {
+        warnings.push_back(unreadable(inner.path, inner.error));
+    }
+    for (auto& entry : found) {
+        // A folder of that name is gone into, not read.
+        if (entry.status && S_ISDIR(entry.status->st_mode)) {
+            continue;
+        }
+        const bool regular = entry.status && S_ISREG(entry.status->st_mode);
+        logs.push_back({std::move(entry.path), regular ? std::optional(FileTail::endOf(*entry.status)) : std::nullopt});
+    }
 }
 
 CodexOutcome readLog(CodexLogReader& reader, const CodexJob& job)
@@ -194,9 +205,7 @@ void UsageStore::synchronize()
     warnings.clear();
     std::vector<CodexLog> logs;
     for (const char* folder : {"sessions", "archived_sessions"}) {
-        if (auto failure = collectLogs(root / folder, logs)) {
-            warnings.push_back(std::move(*failure));
-        }
+        collectLogs(root / folder, logs, warnings);
     }
     fileCount = logs.size();
 

@@ -298,9 +298,11 @@ private:
             parameters = {snapshot.project, filter.pattern};
         }
         std::optional<SessionRow> found;
+        // Of sessions updated at the same time (a fork that ends at its parent's last line) the one
+        // stored first is the latest: said here, so that no index the query walks can change it.
         store.rows("SELECT model,updated,running,turn_start,last_speed,last_speed_at,history_speed,history_speed_at "
                    "FROM sessions WHERE "
-                       + condition + " ORDER BY updated DESC LIMIT 1",
+                       + condition + " ORDER BY updated DESC,rowid LIMIT 1",
                    parameters, [&](const SqliteStatement& statement) {
                        found = SessionRow {statement.text(0),          statement.real(1),
                                            statement.integer(2) != 0,  statement.real(3),

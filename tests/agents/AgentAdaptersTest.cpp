@@ -115,6 +115,28 @@ void replaceKeepingTime(const std::filesystem::path& file)
     ASSERT_NE(after.st_ino, before.st_ino);
 }
 
+// Replaces the last occurrence of `from` by `to`, of the same length, in the file's own bytes: the
+// same inode and size, a modification time of its own.
+void editInPlace(const std::filesystem::path& file, const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    const std::string text = testing::readFile(file);
+    const auto at = text.rfind(from);
+    ASSERT_NE(at, std::string::npos);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    {
+        std::fstream stream(file, std::ios::binary | std::ios::in | std::ios::out);
+        stream.seekp(static_cast<std::streamoff>(at));
+        stream.write(to.data(), static_cast<std::streamsize>(to.size()));
+    }
+    // A modification time that differs from the one before even on a coarse clock.
+    const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 void resize(const std::filesystem::path& file, std::uintmax_t size)
 {
     std::filesystem::create_directories(file.parent_path());
@@ -492,6 +514,15 @@ TEST_F(AgentAdaptersTest, AGrownTranscriptGivesWhatReadingItWholeGives)
         [&] { append(assistant("c", "m6", 170)); },
         [&] { replaceKeepingTime(file); },
         [&] { append(assistant("c", "m7", 180)); },
+        // The same file changed where it was read, with its size kept: read whole again.
+        [&] { editInPlace(file, "\"m5\"", "\"m9\""); },
+        // Changed in the bytes just before where the last pass stopped, behind a last line of one
+        // byte, and grown: the file did not only grow, so it is read whole.
+        [&] { append("x\n"); },
+        [&] {
+            editInPlace(file, "\"output_tokens\":5}", "\"output_tokens\":8}");
+            append(assistant("c", "m8", 190));
+        },
     };
     for (std::size_t step = 0; step < steps.size(); ++step) {
         steps[step]();

@@ -93,14 +93,12 @@ TEST_F(OpenCodeDatabaseTest, ReadsSessionsAndAssistantMessagesOfTheRealDatabase)
     EXPECT_TRUE(released());
 }
 
-TEST_F(OpenCodeDatabaseTest, KeepsSessionsWithoutRepliesAndSkipsMessagesWithoutCounts)
+TEST_F(OpenCodeDatabaseTest, KeepsSessionsWithoutRepliesAndSkipsCountsThatAreNoObject)
 {
     addSession("ses_a_empty", 1000);
     addMessage("msg_user", "ses_a_empty", 1, R"({"role":"user","time":{"created":1}})");
     addSession("ses_b", 2500);
     addMessage("msg_late", "ses_b", 30, R"({"role":"assistant","tokens":{"input":3},"time":{"created":30}})");
-    addMessage("msg_counts_missing", "ses_b", 10, R"({"role":"assistant","modelID":"x","time":{"created":10}})");
-    addMessage("msg_counts_text", "ses_b", 15, R"({"role":"assistant","tokens":"many","time":{"created":15}})");
     addMessage("msg_counts_number", "ses_b", 17, R"({"role":"assistant","tokens":7,"time":{"created":17}})");
     addMessage("msg_early", "ses_b", 20,
                R"({"role":"assistant","modelID":"m","tokens":{"output":1},"time":{"created":20,"completed":21.5}})");
@@ -117,6 +115,29 @@ TEST_F(OpenCodeDatabaseTest, KeepsSessionsWithoutRepliesAndSkipsMessagesWithoutC
     // No model and no completion time: the model is empty text and only the creation time is given.
     EXPECT_EQ(sessions[1].messages[1], nlohmann::json::parse(R"({"id":"msg_late","role":"assistant","modelID":"",
         "tokens":{"input":3},"time":{"created":30.0}})"));
+}
+
+// A reply that is still being written carries its counts, zero, and no completion time; one without
+// counts, or with counts that are no JSON, makes the whole database unreadable for the pass.
+TEST_F(OpenCodeDatabaseTest, AMessageWithoutCountsEndsTheRead)
+{
+    addSession("ses_b", 2500);
+    addMessage("msg_running", "ses_b", 10,
+               R"({"role":"assistant","tokens":{"input":0,"output":0,"reasoning":0,"cache":{"read":0,"write":0}},)"
+               R"("time":{"created":10}})");
+    const auto sessions = OpenCodeDatabase::read(file);
+    ASSERT_EQ(sessions.size(), 3u);
+    ASSERT_EQ(sessions[0].messages.size(), 1u);
+    EXPECT_EQ(sessions[0].messages[0]["time"], nlohmann::json::parse(R"({"created":10.0})"));
+
+    for (const char* data : {R"({"role":"assistant","modelID":"x","time":{"created":11}})",
+                             R"({"role":"assistant","tokens":"many","time":{"created":12}})"}) {
+        SCOPED_TRACE(data);
+        addMessage("msg_without_counts", "ses_b", 11, data);
+        EXPECT_THROW(OpenCodeDatabase::read(file), nlohmann::json::parse_error);
+        EXPECT_TRUE(released());
+        TestDatabase(file).run("DELETE FROM message WHERE id=?", {std::string("msg_without_counts")});
+    }
 }
 
 TEST_F(OpenCodeDatabaseTest, AMissingFileIsNoError)

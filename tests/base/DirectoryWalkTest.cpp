@@ -1,6 +1,7 @@
 #include "base/DirectoryWalk.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,44 @@ TEST(DirectoryWalkTest, StatusFollowsLinksAndFailsForALinkToNowhere)
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<std::pair<std::string, long>> {{"dangling", -1}, {"data.jsonl", 5}, {"good", 5}}));
+}
+
+// Folders below the root that cannot be listed are passed over and told, with why, to a caller
+// that asks; the walk goes on past them.
+TEST(DirectoryWalkTest, TellsTheFoldersItCannotList)
+{
+    TemporaryFolder folder;
+    for (const char* file : {"a/closed/inner.jsonl", "a/open.jsonl", "b/closed/deeper/x.jsonl", "c.jsonl"}) {
+        folder.write(file, "");
+    }
+    const fs::path closed[] = {folder / "a/closed", folder / "b/closed"};
+    for (const auto& path : closed) {
+        fs::permissions(path, fs::perms::none);
+    }
+    const std::string walk = testing::runUnprivileged(folder.path(), [&] {
+        std::vector<DirectoryWalk::Found> found;
+        std::vector<DirectoryWalk::Unlisted> unlisted;
+        DirectoryWalk::find(folder.path(), everything, found, &unlisted);
+        std::vector<std::string> lines;
+        for (const auto& entry : found) {
+            lines.push_back(fs::relative(entry.path, folder.path()).string());
+        }
+        for (const auto& entry : unlisted) {
+            lines.push_back(fs::relative(entry.path, folder.path()).string() + " " + entry.error.message());
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string result;
+        for (const auto& line : lines) {
+            result += line + "\n";
+        }
+        return result;
+    });
+    for (const auto& path : closed) {
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    EXPECT_EQ(walk,
+              "a\na/closed\na/closed Permission denied\na/open.jsonl\nb\nb/closed\nb/closed Permission denied\n"
+              "c.jsonl\n");
 }
 
 TEST(DirectoryWalkTest, FindsNothingUnderARootThatIsNoFolder)

@@ -45,28 +45,27 @@ TEST(CodexLineHeadTest, TakesOnlyTheFirstBytesAndReplacesACutCharacter)
     EXPECT_EQ(head.read(std::string(510, 'x') + "\xE4\xB8\xAD"), std::string(510, 'x') + "\xEF\xBF\xBD");
 }
 
-TEST(CodexLineHeadTest, JsonTextDecodesEscapesAndReplacesWhatIsNotText)
+TEST(CodexLineHeadTest, RepairedLineReplacesOnlyWhatIsNotText)
 {
     const struct
     {
-        std::string quoted;
-        std::optional<std::string> text;
+        std::string line;
+        std::string repaired;
     } cases[] = {
-        {R"("plain" rest)", "plain"},
-        {R"("a\"b\\c\/\n\t")", "a\"b\\c/\n\t"},
-        {R"("\u00e9\u4E2D\ud83d\ude00")", "\u00e9\u4E2D\U0001F600"},
+        {R"({"a":"plain"} rest)", R"({"a":"plain"} rest)"},
+        {R"("a\"b\\c\/\n\t")", R"("a\"b\\c\/\n\t")"},
+        {R"("\u00e9\u4E2D\ud83d\ude00")", R"("\u00e9\u4E2D\ud83d\ude00")"},
         // Lone or reversed surrogates, bad hexadecimal digits and unknown escapes each become U+FFFD.
-        {R"("\ud800x\udc00\ude00\ud83d")", "\uFFFDx\uFFFD\uFFFD\uFFFD"},
-        {R"("\uzzzz\q")", "\uFFFDzzzz\uFFFD"},
-        {"\"caf\xE9\"", "caf\uFFFD"},
-        // Cut off before the closing quote, or not a text at all.
-        {R"("open)", std::nullopt},
-        {R"("\u12)", std::nullopt},
-        {R"("\)", std::nullopt},
-        {"7", std::nullopt},
+        {R"("\ud800x\udc00\ude00\ud83d")", R"("\uFFFDx\uFFFD\uFFFD\uFFFD")"},
+        {R"("\uzzzz\q")", R"("\uFFFDzzzz\uFFFD")"},
+        {"\"caf\xE9\"", "\"caf\uFFFD\""},
+        {"\xF0\x80", "\uFFFD\uFFFD"},
+        // What is cut short stays so.
+        {R"("open)", R"("open)"},
+        {R"("\)", R"("\)"},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(CodexLineHead::jsonText(item.quoted), item.text) << item.quoted;
+        EXPECT_EQ(CodexLineHead::repaired(item.line), item.repaired) << item.line;
     }
 }
 

@@ -2,9 +2,11 @@
 #include "store/UsageStore.h"
 #include "support/CodexLogLines.h"
 #include "support/TemporaryFolder.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -442,34 +444,62 @@ TEST_F(CodexIngestTest, AnOverlongUnfinishedLineIsPassedOverOnce)
     EXPECT_EQ(storedCursor(*store, file).offset, std::filesystem::file_size(file));
 }
 
-// A session_meta line the parser refuses for one bad text still names its session and folder.
-TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSession)
+// A session_meta line the parser refuses for one bad text still names its session and folder; a
+// line that is no JSON object for any other reason is ignored, as every unparsable line is.
+TEST_F(CodexIngestTest, BadTextInASessionLineKeepsTheSessionAndABrokenLineIsIgnored)
 {
+    const auto meta = [](const std::string& cwd) {
+        const std::string line = sessionMeta("s", cwd);
+        return line.substr(0, line.size() - 1);
+    };
+    const auto cut = [](const std::string& line, std::size_t bytes) { return line.substr(0, line.size() - bytes); };
+    const std::string ignored = "未归属目录|";
     struct Case
     {
         const char* what;
-        std::string cwd; // as written in the line
-        std::string project;
+        std::string line; // without its line feed
+        std::string stored;
     };
     const std::vector<Case> cases = {
-        {"invalid UTF-8", "/work/caf\xE9", "/work/caf\uFFFD"},
-        {"a lone surrogate escape", "/work/\\ud800x", "/work/\uFFFDx"},
-        {"a surrogate pair beside an escaped quote", "/w/\\ud83d\\ude00\\\"q\\\"", "/w/\U0001F600\"q\""},
+        {"invalid UTF-8", meta("/work/caf\xE9"), "/work/caf\uFFFD|s"},
+        {"a lone surrogate escape", meta("/work/\\ud800x"), "/work/\uFFFDx|s"},
+        {"a surrogate pair beside an escaped quote", meta("/w/\\ud83d\\ude00\\\"q\\\""), "/w/\U0001F600\"q\"|s"},
+        {"an unknown escape", meta("/w/\\q"), "/w/\uFFFD|s"},
+        {"a stray byte after the object", meta("/work/app") + "x", ignored},
+        {"a line cut short", cut(meta("/work/app"), 2), ignored},
+        {"invalid UTF-8 in a line cut short", cut(meta("/work/caf\xE9"), 1), ignored},
+        {"invalid UTF-8 and a stray byte", meta("/work/caf\xE9") + "}", ignored},
+        {"an array", "[" + meta("/work/app") + "]", ignored},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
         TemporaryFolder other;
         UsageStore cache(other / "codex", other / "cache.sqlite");
-        other.write("codex/sessions/a.jsonl",
-                    sessionMeta("s", item.cwd) + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
+        other.write("codex/sessions/a.jsonl", item.line + "\n" + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0}));
         cache.synchronize();
         EXPECT_EQ(cache.warnings, std::vector<std::string> {});
         std::string stored;
         cache.rows("SELECT project||'|'||session FROM usage", {},
                    [&](const SqliteStatement& statement) { stored = statement.text(0); });
-        EXPECT_EQ(stored, item.project + "|s");
-        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), 1);
+        EXPECT_EQ(stored, item.stored);
+        EXPECT_EQ(count(cache, "SELECT COUNT(*) FROM sessions WHERE id='s'"), item.stored == ignored ? 0 : 1);
     }
+}
+
+// The file count and the warnings of a pass over the home in a child that file modes hold back,
+// with a cache of its own.
+std::string unprivilegedPass(const TemporaryFolder& folder, const std::filesystem::path& home)
+{
+    return testing::runUnprivileged(folder.path(), [&] {
+        UsageStore cache(home, folder / "unprivileged.sqlite");
+        cache.synchronize();
+        std::string result = std::to_string(cache.fileCount) + " files, "
+            + std::to_string(count(cache, "SELECT COUNT(*) FROM usage")) + " rows";
+        for (const auto& warning : cache.warnings) {
+            result += "\n" + warning;
+        }
+        return result;
+    });
 }
 
 // A folder that is there but cannot be listed is said so: its logs may well be inside.
@@ -481,14 +511,37 @@ TEST_F(CodexIngestTest, AFolderThatCannotBeListedIsNoEmptyHome)
     ASSERT_EQ(store->warnings.size(), 1u);
     EXPECT_EQ(store->warnings[0], (home / "sessions").string() + "：Too many levels of symbolic links");
 
-    if (geteuid() != 0) {
-        std::filesystem::remove(home / "sessions");
-        log("a.jsonl", sessionMeta("s"));
-        std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
-        store->synchronize();
-        std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
-        EXPECT_EQ(store->warnings, std::vector<std::string> {(home / "sessions").string() + "：Permission denied"});
-    }
+    std::filesystem::remove(home / "sessions");
+    log("a.jsonl", sessionMeta("s"));
+    std::filesystem::permissions(home / "sessions", std::filesystem::perms::none);
+    const std::string pass = unprivilegedPass(folder, home);
+    std::filesystem::permissions(home / "sessions", std::filesystem::perms::owner_all);
+    EXPECT_EQ(pass, "0 files, 0 rows\n" + (home / "sessions").string() + "：Permission denied");
+}
+
+// Whatever the walk meets and cannot use gives the warning an unreadable log gives: a folder below
+// the root that it cannot list, a log it may not open, a pipe or a link to nowhere under a log's
+// name. Those under a log's name count as logs, the folder does not, and the rest is read.
+TEST_F(CodexIngestTest, WhatCannotBeReadIsSaidSoAndTheRestIsRead)
+{
+    const std::string lines = sessionMeta("s") + tokenCount(1, {100, 0, 10, 0}, {100, 0, 10, 0});
+    log("a.jsonl", lines);
+    const auto closed = home / "sessions/2025/01/17";
+    folder.write("codex/sessions/2025/01/17/inside.jsonl", lines);
+    const auto unreadable = folder.write("codex/sessions/2025/02/01/unreadable.jsonl", lines);
+    const auto day = unreadable.parent_path();
+    ASSERT_EQ(mkfifo((day / "pipe.jsonl").c_str(), 0644), 0);
+    std::filesystem::create_symlink(folder / "nowhere", day / "dangling.jsonl");
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string pass = unprivilegedPass(folder, home);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+    EXPECT_EQ(pass,
+              "4 files, 1 rows\n" + closed.string()
+                  + "：Permission denied\n"
+                    "dangling.jsonl：No such file or directory\n"
+                    "pipe.jsonl：Invalid argument\n"
+                    "unreadable.jsonl：Permission denied");
 }
 
 TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
@@ -504,13 +557,15 @@ TEST_F(CodexIngestTest, FindsLogsInBothFoldersSkippingHiddenOnes)
     folder.write("codex/sessions/.d.jsonl", sessionMeta("d") + lines);
     folder.write("codex/sessions/e.json", sessionMeta("e") + lines);
     folder.write("codex/sessions/f.jsonl.bak", sessionMeta("f") + lines);
-    // A link to nowhere is no log, and the search goes on past it.
+    // A link to nowhere counts as a log that cannot be read, and the search goes on past it.
     for (const char* name : {"0.jsonl", "m.jsonl", "z.jsonl"}) {
         std::filesystem::create_symlink(folder / "nowhere", folder / "codex/sessions" / name);
     }
     store->synchronize();
-    EXPECT_EQ(store->fileCount, 2u);
-    EXPECT_TRUE(store->warnings.empty());
+    EXPECT_EQ(store->fileCount, 5u);
+    EXPECT_EQ(store->warnings,
+              (std::vector<std::string> {"0.jsonl：No such file or directory", "m.jsonl：No such file or directory",
+                                         "z.jsonl：No such file or directory"}));
     // Both files hold the same line: it is stored once, under the first file by path, and linked to both.
     EXPECT_EQ(count(*store, "SELECT count(*) FROM usage WHERE session='b'"), 1);
     EXPECT_EQ(count(*store, "SELECT count(*) FROM usage"), 1);

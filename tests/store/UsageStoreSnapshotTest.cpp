@@ -159,6 +159,24 @@ TEST_F(UsageStoreSnapshotTest, ProjectFollowsTheLatestUseAndTheLatestSessionOfTh
     EXPECT_EQ(snapshot(std::nullopt, AgentSource::codex, "/a").projectTokens, 44);
 }
 
+// A fork that ends at its parent's last line leaves two sessions of one project at the same time:
+// the one stored first is the latest, whatever index the query walks.
+TEST_F(UsageStoreSnapshotTest, LatestSessionOfATieIsTheOneStoredFirst)
+{
+    add(Session {.id = "s-parent", .model = "gpt-5", .lastSpeed = 40, .lastSpeedAt = afternoon - 5});
+    add(Session {.id = "s-fork", .model = "o3", .lastSpeed = 90, .lastSpeedAt = afternoon - 1});
+    add(Session {.id = "s-older", .model = "o4", .updated = afternoon - 60});
+
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        UsageStore reader(folder.path(), database, readOnly);
+        const auto result = reader.snapshot("/work/app", std::nullopt, AgentSource::codex, afternoon, shanghai);
+        EXPECT_EQ(result.latestModel, "gpt-5");
+        EXPECT_EQ(result.historySpeed, 40);
+        EXPECT_EQ(result.historySpeedTime, afternoon - 5);
+    }
+}
+
 TEST_F(UsageStoreSnapshotTest, AntigravityProjectsAreLabelledAndNeverEmpty)
 {
     const std::string alpha = "antigravity-project:alpha";
