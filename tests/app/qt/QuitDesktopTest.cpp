@@ -1,6 +1,8 @@
 // The real program on a desktop of its own while its Codex rate-limit read waits on an app server
 // that never answers: Quit and the session's end signals end it at once, with status 0, and take
 // the server with it.
+#include "base/SqliteConnection.h"
+#include "support/CodexLogLines.h"
 #include "support/TemporaryFolder.h"
 #include "support/desktop/DesktopSession.h"
 
@@ -8,6 +10,7 @@
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -43,7 +46,9 @@ struct ExitOutcome
 class QuitDesktopTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { launch(); }
+
+    void launch()
     {
         // Orphans come to this process instead of the system's first one, so a server that the
         // program left behind is still seen here.
@@ -144,6 +149,65 @@ TEST_P(QuitSignalTest, EndsAtOnceWithTheServer)
     ASSERT_EQ(kill(program, GetParam()), 0);
     expectPromptCleanExit(waitForExit());
     EXPECT_TRUE(serverGone()) << "the Codex app server outlived the program";
+}
+
+// The cache's write lock is held elsewhere (a snapshot command storing, say), so the refresh waits
+// on it for up to SQLite's busy time-out of 3 s.
+class QuitWhileStoringTest : public QuitDesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(session.home() / ".codex/sessions/2026/12/18");
+        std::ofstream(session.home() / ".codex/sessions/2026/12/18/rollout-2026-12-18T08-00-00-a.jsonl")
+            << testing::sessionMeta("a") << testing::turnContext("t1")
+            << testing::tokenCount(5, {100, 10, 20, 0}, {100, 10, 20, 0});
+        ASSERT_EQ(session.run({ORVANE_EXECUTABLE, "--snapshot"}).status, 0);
+        holder.emplace(cache.native());
+        ASSERT_TRUE(holder->isOpen());
+        ASSERT_TRUE(holder->execute("BEGIN IMMEDIATE"));
+        launch();
+    }
+
+    // Whether the refresh's thread sleeps in SQLite's busy handler.
+    bool refreshWaitsForTheLock() const
+    {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(program) + "/task";
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            if (readText(task.path() / "comm") != "orvane.usage\n") {
+                continue;
+            }
+            const std::string call = readText(task.path() / "syscall");
+            return call.starts_with(std::to_string(SYS_clock_nanosleep) + " ")
+                || call.starts_with(std::to_string(SYS_nanosleep) + " ");
+        }
+        return false;
+    }
+
+    static std::string readText(const std::filesystem::path& file)
+    {
+        std::ifstream stream(file);
+        return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path cache = session.home() / ".local/share/orvane/usage-v2.sqlite";
+    std::optional<SqliteConnection> holder;
+};
+
+TEST_F(QuitWhileStoringTest, QuitDoesNotWaitForARefreshStuckOnTheCache)
+{
+    ASSERT_TRUE(DesktopSession::waitFor([this] { return refreshWaitsForTheLock(); }, 10))
+        << "the refresh never waited for the cache";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    expectPromptCleanExit(waitForExit());
+    EXPECT_TRUE(serverGone()) << "the Codex app server outlived the program";
+    // The abandoned refresh left the cache sound and usable.
+    ASSERT_TRUE(holder->execute("ROLLBACK"));
+    auto check = holder->prepare("PRAGMA integrity_check");
+    ASSERT_EQ(check.step(), SqliteStatement::Step::row);
+    EXPECT_EQ(check.text(0), "ok");
+    EXPECT_EQ(session.run({ORVANE_EXECUTABLE, "--snapshot"}).status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionEnd, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
