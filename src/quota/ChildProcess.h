@@ -16,8 +16,8 @@ class Cancellation;
 
 // A child program spoken to over its standard input and output; its standard error is discarded.
 // It runs in a process group of its own, which a terminal's Ctrl+C does not reach. Ending the
-// object ends the group: asked to terminate, killed after a short grace, and the child reaped
-// before the destructor returns, so neither a zombie nor a helper of the child's stays behind.
+// object ends the group: asked to terminate, killed when the child is still there after a short
+// grace, and the child reaped before the destructor returns, so no zombie stays behind.
 class ChildProcess
 {
 public:

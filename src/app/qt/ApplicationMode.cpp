@@ -28,6 +28,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -155,9 +156,17 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
             return std::make_unique<WindowFollower>(panel, meter, std::move(follow));
         };
     }
+    // Caught until the end, so that a second signal (a session sends SIGHUP after SIGTERM) cannot
+    // cut the clean-up short.
+    QPointer<AppDelegate> running;
+    const QuitSignals quitSignals([&running] {
+        if (running) {
+            running->quit();
+        }
+    });
     {
         AppDelegate delegate(model, std::move(shell));
-        const QuitSignals quitSignals([&delegate] { delegate.quit(); });
+        running = &delegate;
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         QApplication::exec();
     }
