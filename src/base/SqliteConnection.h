@@ -2,6 +2,7 @@
 
 #include "base/SqliteStatement.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ public:
     SqliteStatement prepare(std::string_view sql) const;
     // Runs statements that bind nothing and return no rows; false when one fails.
     bool execute(const std::string& sql) const;
+
+    // Rows inserted, changed or deleted since the connection opened, by triggers too.
+    std::int64_t totalChanges() const;
 
     int errorCode() const;
     std::string errorMessage() const;

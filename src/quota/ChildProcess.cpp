@@ -1,5 +1,7 @@
 #include "quota/ChildProcess.h"
 
+#include "base/Cancellation.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -17,8 +19,8 @@ namespace orvane {
 namespace {
 
 constexpr std::size_t readChunk = 65536;
-constexpr auto terminationGrace = std::chrono::seconds(2);
-constexpr auto reapInterval = std::chrono::milliseconds(20);
+constexpr auto terminationGrace = std::chrono::milliseconds(250);
+constexpr auto reapInterval = std::chrono::milliseconds(5);
 
 struct Pipe
 {
@@ -53,22 +55,32 @@ bool exited(pid_t child)
     return waitpid(child, &status, WNOHANG) != 0;
 }
 
-// A child that ignores the terminate request is killed after a grace period, so that neither it
-// nor the thread waiting for it lives on.
-void reapLater(pid_t child)
+// The group the child was started in; a child that has left it is signalled on its own.
+void signalGroup(pid_t child, int signal)
 {
-    std::thread([child] {
-        const auto giveUp = std::chrono::steady_clock::now() + terminationGrace;
-        while (std::chrono::steady_clock::now() < giveUp) {
-            if (exited(child)) {
-                return;
-            }
-            std::this_thread::sleep_for(reapInterval);
+    if (getpgid(child) != child || killpg(child, signal) != 0) {
+        kill(child, signal);
+    }
+}
+
+// The group gets the terminate request first, so that a wrapper can pass it on and a server end
+// cleanly; what still runs after the grace is killed. Quitting waits for this, so the grace is short.
+void endGroup(pid_t child)
+{
+    if (exited(child)) {
+        return;
+    }
+    signalGroup(child, SIGTERM);
+    const auto giveUp = std::chrono::steady_clock::now() + terminationGrace;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (exited(child)) {
+            return;
         }
-        kill(child, SIGKILL);
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
+        std::this_thread::sleep_for(reapInterval);
+    }
+    signalGroup(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
 // Linux has no per-descriptor switch against SIGPIPE, so the signal is blocked for this thread
@@ -109,7 +121,8 @@ private:
 std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& executable,
                                                    const std::vector<std::string>& arguments,
                                                    const std::filesystem::path& workingFolder,
-                                                   const std::vector<std::string>& environment)
+                                                   const std::vector<std::string>& environment,
+                                                   const Cancellation* cancellation)
 {
     Pipe toChild;
     Pipe fromChild;
@@ -133,7 +146,8 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& 
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<std::string> argumentTexts {executable.string()};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
@@ -148,27 +162,22 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const std::filesystem::path& 
         return nullptr;
     }
     return std::unique_ptr<ChildProcess>(
-        new ChildProcess(child, std::move(toChild.writeEnd), std::move(fromChild.readEnd)));
+        new ChildProcess(child, std::move(toChild.writeEnd), std::move(fromChild.readEnd), cancellation));
 }
 
-ChildProcess::ChildProcess(pid_t child, FileDescriptor input, FileDescriptor output)
+ChildProcess::ChildProcess(pid_t child, FileDescriptor input, FileDescriptor output, const Cancellation* cancellation)
     : child(child)
     , input(std::move(input))
     , output(std::move(output))
+    , cancellation(cancellation)
 {
 }
 
 ChildProcess::~ChildProcess()
 {
-    const bool running = !exited(child);
-    if (running) {
-        kill(child, SIGTERM);
-    }
     input.reset();
     output.reset();
-    if (running && !exited(child)) {
-        reapLater(child);
-    }
+    endGroup(child);
 }
 
 bool ChildProcess::write(std::string_view data)
@@ -192,15 +201,18 @@ bool ChildProcess::write(std::string_view data)
 
 ChildProcess::ReadStatus ChildProcess::read(std::string& buffer, int timeoutMilliseconds)
 {
-    pollfd waiting {output.get(), POLLIN, 0};
-    const int ready = poll(&waiting, 1, timeoutMilliseconds);
+    pollfd waiting[2] = {{output.get(), POLLIN, 0}, {cancellation ? cancellation->descriptor() : -1, POLLIN, 0}};
+    const int ready = poll(waiting, 2, timeoutMilliseconds);
     if (ready < 0) {
         return errno == EINTR ? ReadStatus::interrupted : ReadStatus::failed;
     }
     if (ready == 0) {
         return ReadStatus::timedOut;
     }
-    if ((waiting.revents & POLLIN) == 0) {
+    if (waiting[1].revents != 0) {
+        return ReadStatus::cancelled;
+    }
+    if ((waiting[0].revents & POLLIN) == 0) {
         return ReadStatus::failed;
     }
     char chunk[readChunk];

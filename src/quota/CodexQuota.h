@@ -11,6 +11,7 @@
 
 namespace orvane {
 
+class Cancellation;
 class Paths;
 class Workspace;
 
@@ -41,10 +42,12 @@ struct CodexQuota
                                                            const Environment& environment);
 
     // Runs "codex app-server" with CODEX_HOME = root in the home folder and asks for the rate
-    // limits. Blocks for up to the deadline; every failure is none. The child is always ended.
+    // limits. Blocks for up to the deadline, or until the cancellation is thrown; every failure
+    // and a cancelled read are none. The child is always ended and reaped before it returns.
     static std::optional<CodexQuota> read(const std::filesystem::path& executable, const std::filesystem::path& root,
                                           const std::filesystem::path& home,
-                                          std::chrono::milliseconds deadline = std::chrono::seconds(10));
+                                          std::chrono::milliseconds deadline = std::chrono::seconds(10),
+                                          const Cancellation* cancellation = nullptr);
     // One reply line of the rate-limit request; the "codex" limit wins over the account's default.
     static std::optional<CodexQuota> decode(std::string_view line);
 

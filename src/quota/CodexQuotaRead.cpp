@@ -1,3 +1,4 @@
+#include "base/Cancellation.h"
 #include "quota/ChildProcess.h"
 #include "quota/CodexQuota.h"
 #include "quota/JsonNumber.h"
@@ -69,9 +70,13 @@ int millisecondsUntil(Clock::time_point deadline)
 } // namespace
 
 std::optional<CodexQuota> CodexQuota::read(const std::filesystem::path& executable, const std::filesystem::path& root,
-                                           const std::filesystem::path& home, std::chrono::milliseconds deadline)
+                                           const std::filesystem::path& home, std::chrono::milliseconds deadline,
+                                           const Cancellation* cancellation)
 {
-    const auto child = ChildProcess::launch(executable, {"app-server"}, home, childEnvironment(root));
+    if (cancellation && cancellation->cancelled()) {
+        return std::nullopt;
+    }
+    const auto child = ChildProcess::launch(executable, {"app-server"}, home, childEnvironment(root), cancellation);
     if (!child) {
         return std::nullopt;
     }
@@ -110,6 +115,7 @@ std::optional<CodexQuota> CodexQuota::read(const std::filesystem::path& executab
             break;
         case ChildProcess::ReadStatus::closed:
         case ChildProcess::ReadStatus::timedOut:
+        case ChildProcess::ReadStatus::cancelled:
         case ChildProcess::ReadStatus::failed:
             return std::nullopt;
         }

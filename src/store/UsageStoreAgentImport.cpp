@@ -196,6 +196,9 @@ struct UsageStore::AgentImportStatements
 
 void UsageStore::importAgents(const AgentBatch& batch)
 {
+    if (batch.sessions.empty() && batch.events.empty() && batch.antigravityProjects.empty()) {
+        return;
+    }
     const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
     std::vector<std::string> sessionKeys;
     sessionKeys.reserve(batch.events.size());
@@ -205,6 +208,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
     execute("BEGIN IMMEDIATE");
     try {
         const std::int64_t mark = UsageSummary::defer(*this);
+        const std::int64_t deferred = db.totalChanges();
         {
             AgentImportStatements statements(*this);
             for (const auto& [key, name] : batch.antigravityProjects) {
@@ -225,6 +229,12 @@ void UsageStore::importAgents(const AgentBatch& batch)
                 }
                 first += count;
             }
+        }
+        // Most passes bring only what is stored already. Taking the deferral back then leaves the
+        // cache untouched: a commit would write its page to the log and flush it, every 2 s.
+        if (db.totalChanges() == deferred) {
+            execute("ROLLBACK");
+            return;
         }
         UsageSummary::countDeferred(*this, mark);
         execute("COMMIT");

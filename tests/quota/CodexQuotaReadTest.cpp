@@ -1,3 +1,4 @@
+#include "base/Cancellation.h"
 #include "quota/CodexQuota.h"
 #include "support/ChildProcesses.h"
 #include "support/TemporaryFolder.h"
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -39,6 +41,22 @@ struct FakeServer
     }
     std::string recorded(const char* name) const { return testing::readFile(root / name); }
 };
+
+// Whether a process runs: it may be gone, or a zombie of a parent that never reaps.
+bool running(pid_t process)
+{
+    const std::filesystem::path stat = "/proc/" + std::to_string(process) + "/stat";
+    const auto giveUp = Clock::now() + 2s;
+    while (Clock::now() < giveUp) {
+        const std::string text = std::filesystem::exists(stat) ? testing::readFile(stat) : "";
+        const auto end = text.rfind(')');
+        if (end == std::string::npos || text.compare(end, 3, ") Z") == 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 TEST(CodexQuotaReadTest, ReadsTheRateLimitsFromARecordedServer)
 {
@@ -120,6 +138,26 @@ TEST(CodexQuotaReadTest, EndsASilentServerAtTheDeadline)
     EXPECT_FALSE(server.read(300ms).has_value());
     EXPECT_GE(Clock::now() - started, 300ms);
     EXPECT_TRUE(noChildLeft());
+}
+
+TEST(CodexQuotaReadTest, ACancelledReadEndsAtOnceAndTakesTheServerWithIt)
+{
+    // The server's helper shares its group; a terminate request that reached the server alone
+    // would leave it running.
+    const FakeServer server("sleep 30 & echo $! > \"$CODEX_HOME/helper\"\nexec sleep 30\n");
+    Cancellation quitting;
+    const auto started = Clock::now();
+    std::jthread quit([&quitting] {
+        std::this_thread::sleep_for(200ms);
+        quitting.cancel();
+    });
+    EXPECT_FALSE(CodexQuota::read(server.folder / "codex", server.root, server.home, 10s, &quitting).has_value());
+    EXPECT_LT(Clock::now() - started, 2s) << "waited for the deadline instead of the cancellation";
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_FALSE(running(std::stoi(server.recorded("helper")))) << "the server's helper outlived it";
+    // Once cancelled, no server is started at all.
+    EXPECT_FALSE(CodexQuota::read(server.folder / "codex", server.root, server.home, 10s, &quitting).has_value());
+    EXPECT_TRUE(testing::childProcesses().empty());
 }
 
 TEST(CodexQuotaReadTest, NoneWhenTheServerCannotBeStarted)

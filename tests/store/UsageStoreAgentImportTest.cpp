@@ -1,6 +1,9 @@
+#include "base/Sha256.h"
 #include "store/UsageStore.h"
+#include "support/CodexLogLines.h"
 #include "support/StoreTable.h"
 #include "support/TemporaryFolder.h"
+#include "text/Placeholders.h"
 #include "text/StoreError.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,54 @@ TEST_F(UsageStoreAgentImportTest, ReimportAndEmptyBatchChangeNothing)
     EXPECT_EQ(everything(store), first);
     store.importAgents(AgentBatch {});
     EXPECT_EQ(everything(store), first);
+}
+
+// The cache and its write-ahead log: sizes and digests of their bytes.
+std::string cacheFiles(const std::filesystem::path& database)
+{
+    std::string files;
+    for (const auto& file : {database, std::filesystem::path(database.native() + "-wal")}) {
+        const std::string bytes = std::filesystem::exists(file) ? testing::readFile(file) : "";
+        files += file.filename().native() + " " + std::to_string(bytes.size()) + " " + Sha256::hex(bytes) + "\n";
+    }
+    return files;
+}
+
+// The refresh's store steps; a pass that finds nothing new must not write a byte, since one runs
+// every 2 s.
+TEST(UsageStoreRefreshTest, APassWithNothingNewLeavesTheCacheFilesAsTheyWere)
+{
+    TemporaryFolder folder;
+    folder.write("codex/sessions/2025/01/31/rollout-2025-01-31T08-00-00-a.jsonl",
+                 testing::sessionMeta("a") + testing::turnContext("t1")
+                     + testing::tokenCount(5, {100, 10, 20, 0}, {100, 10, 20, 0}));
+    const auto database = folder / "usage-v2.sqlite";
+    UsageStore store(folder / "codex", database);
+    const auto pass = [&store](const AgentBatch& batch) {
+        store.synchronize();
+        store.importAgents(batch);
+        for (const AgentSource source : AgentSources::allCases) {
+            store.agentSessions(source);
+        }
+    };
+    const auto claude = session(AgentSource::claude, "s1", 100, "/a", "t", false);
+    const auto antigravity = session(AgentSource::antigravity, "c1", 70, "antigravity-project:p");
+    const auto batch = batchOf({claude, antigravity},
+                               {event(claude, "e1", 90, {100, 10, 20, 0}, 1.0),
+                                event(antigravity, "e2", 70, {7, 0, 7, 0}, 7.0, std::string(unrecordedModel))},
+                               {{"antigravity-project:p", "P"}});
+    pass(batch);
+    const auto stored = cacheFiles(database);
+    ASSERT_NE(stored.find("-wal"), std::string::npos);
+
+    // A pass reads whole files and databases again, so most of what it brings is stored already.
+    pass(batch);
+    pass(AgentBatch {});
+    EXPECT_EQ(cacheFiles(database), stored);
+
+    pass(batchOf({claude}, {event(claude, "e3", 95, {4, 0, 4, 0})}));
+    EXPECT_NE(cacheFiles(database), stored);
+    EXPECT_EQ(table(store, "SELECT events FROM usage_totals"), std::vector<std::string> {"4"});
 }
 
 TEST_F(UsageStoreAgentImportTest, RepeatedEventOnlyEverGrows)

@@ -3,6 +3,8 @@
 #include "app/QuotaRows.h"
 #include "app/qt/AppDelegate.h"
 #include "app/qt/DesktopServices.h"
+#include "app/qt/QuitSignals.h"
+#include "base/Cancellation.h"
 #include "base/Environment.h"
 #include "base/WallClock.h"
 #include "model/MeterModel.h"
@@ -26,8 +28,11 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace orvane {
@@ -64,6 +69,9 @@ double uptime()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// How long quitting waits for a refresh, a snapshot or a font read that is still running.
+constexpr auto settlingTime = std::chrono::milliseconds(250);
+
 } // namespace
 
 void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& codexHome,
@@ -93,9 +101,14 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     const FreeTypeFonts fonts;
     const auto executable = runningExecutable();
 
+    // The model owns its queues; they are listed here so that quitting can stop them.
+    std::vector<ThreadSerialQueue*> modelQueues;
     MeterServices services;
-    services.makeQueue = [](const std::string& label, SerialQueue::Priority priority) -> std::unique_ptr<SerialQueue> {
-        return std::make_unique<ThreadSerialQueue>(label, priority);
+    services.makeQueue
+        = [&modelQueues](const std::string& label, SerialQueue::Priority priority) -> std::unique_ptr<SerialQueue> {
+        auto queue = std::make_unique<ThreadSerialQueue>(label, priority);
+        modelQueues.push_back(queue.get());
+        return queue;
     };
     services.mainQueue = &mainQueue;
     services.workspace = &workspace;
@@ -111,13 +124,14 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     services.environment = processVariable;
     const auto model = MeterModel::create(codexHome, database, std::move(services), &defaults);
 
+    Cancellation quitting;
     ThreadSerialQueue quotaQueue("orvane.quota", SerialQueue::Priority::utility);
     QuotaRows::Readers readers;
     readers.captured = [&paths](AgentSource source) { return AgentQuota::read(source, paths); };
     readers.codexExecutable
         = [&workspace, &paths] { return CodexQuota::executable(workspace, paths, processVariable); };
-    readers.codex = [root = codexHome, home = paths.home()](const std::filesystem::path& program) {
-        return CodexQuota::read(program, root, home);
+    readers.codex = [root = codexHome, home = paths.home(), &quitting](const std::filesystem::path& program) {
+        return CodexQuota::read(program, root, home, std::chrono::seconds(10), &quitting);
     };
     const auto quotas = QuotaRows::create(std::move(readers), quotaQueue, mainQueue, currentTime);
 
@@ -142,9 +156,31 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
             return std::make_unique<WindowFollower>(panel, meter, std::move(follow));
         };
     }
-    AppDelegate delegate(model, std::move(shell));
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    QApplication::exec();
+    // Caught until the end, so that a second signal (a session sends SIGHUP after SIGTERM) cannot
+    // cut the clean-up short.
+    QPointer<AppDelegate> running;
+    const QuitSignals quitSignals([&running] {
+        if (running) {
+            running->quit();
+        }
+    });
+    {
+        AppDelegate delegate(model, std::move(shell));
+        running = &delegate;
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        QApplication::exec();
+    }
+    // The panel and the tray item are gone; what is still in flight is abandoned. The Codex read
+    // ends at once, its server ended and reaped.
+    const auto settled = std::chrono::steady_clock::now() + settlingTime;
+    quitting.cancel();
+    quotaQueue.finish(ThreadSerialQueue::Deadline::max());
+    // A refresh still reading or storing ends with the process: SQLite takes its unfinished
+    // transaction back when the cache is next opened, and the files it read are read again then.
+    if (!ThreadSerialQueue::finishAll(modelQueues, settled)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 }
 
 } // namespace orvane

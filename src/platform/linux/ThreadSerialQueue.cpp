@@ -15,13 +15,49 @@ ThreadSerialQueue::ThreadSerialQueue(std::string label, Priority priority)
 
 ThreadSerialQueue::~ThreadSerialQueue()
 {
+    stop();
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+bool ThreadSerialQueue::finishAll(const std::vector<ThreadSerialQueue*>& queues, Deadline deadline)
+{
+    for (ThreadSerialQueue* queue : queues) {
+        queue->stop();
+    }
+    bool finished = true;
+    for (ThreadSerialQueue* queue : queues) {
+        finished = queue->finish(deadline) && finished;
+    }
+    return finished;
+}
+
+void ThreadSerialQueue::stop()
+{
     {
         std::lock_guard lock(mutex);
         stopping = true;
         pending.clear();
     }
     wake.notify_one();
+}
+
+bool ThreadSerialQueue::finish(Deadline deadline)
+{
+    stop();
+    if (!worker.joinable()) {
+        return true;
+    }
+    {
+        std::unique_lock lock(mutex);
+        if (!idle.wait_until(lock, deadline, [this] { return !busy; })) {
+            return false;
+        }
+    }
+    // Idle and stopping, the worker ends without taking anything more.
     worker.join();
+    return true;
 }
 
 void ThreadSerialQueue::async(std::function<void()> work)
@@ -52,8 +88,16 @@ void ThreadSerialQueue::run()
             }
             work = std::move(pending.front());
             pending.pop_front();
+            busy = true;
         }
         work();
+        // The item's captures go before the queue counts as idle.
+        work = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            busy = false;
+        }
+        idle.notify_all();
     }
 }
 
