@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
+#include <map>
 
 namespace orvane {
 namespace {
@@ -147,8 +149,26 @@ TEST(MeterViewTest, AModelRowShowsItsShareAndNamesThePlaceholderModel)
     ASSERT_EQ(view.presentedContent()->modelRows().size(), 1u);
     const ModelUsageRow& row = *view.presentedContent()->modelRows().front();
     EXPECT_EQ(row.shownName(), "Unknown model");
-    EXPECT_EQ(row.bar()->accessibleName(), "Unknown model usage share");
-    EXPECT_EQ(row.bar()->accessibleDescription(), "0%") << "a day total of 0 is taken as 1";
+    // One element, named by the row, with the share as its value.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(row.bar());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Unknown model usage share");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "0%") << "a day total of 0 is taken as 1";
+    EXPECT_EQ(spoken->text(QAccessible::Description), "");
+    ASSERT_NE(spoken->valueInterface(), nullptr);
+    EXPECT_EQ(spoken->valueInterface()->currentValue().toInt(), 0);
+
+    snapshot.todayTokens = 3000;
+    snapshot.models = {{"model-a", 2000}, {"model-b", 1000}};
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    ASSERT_EQ(view.presentedContent()->modelRows().size(), 2u);
+    std::map<QString, QString> shares;
+    for (const ModelUsageRow* shown : view.presentedContent()->modelRows()) {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(shown->bar());
+        shares[bar->text(QAccessible::Name)] = bar->text(QAccessible::Value);
+    }
+    EXPECT_EQ(shares, (std::map<QString, QString> {{"model-a usage share", "67%"}, {"model-b usage share", "33%"}}));
 }
 
 TEST(MeterViewTest, ABurstOfModelChangesIsReadOnceOnTheNextTurn)
