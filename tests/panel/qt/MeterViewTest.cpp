@@ -1,7 +1,9 @@
 #include "panel/qt/MeterView.h"
 
 #include "model/MeterModel.h"
+#include "model/MeterModelHarness.h"
 #include "panel/qt/ChangingText.h"
+#include "panel/qt/Hairline.h"
 #include "panel/qt/MeterContent.h"
 #include "panel/qt/ModelUsageRow.h"
 #include "panel/qt/OpacitySettingsView.h"
@@ -232,6 +234,77 @@ TEST(MeterViewTest, UnavailableNumbersShowADashNeverZero)
     EXPECT_EQ(content.statusDot()->status(), StatusDot::Status::running);
     EXPECT_EQ(content.speedReading()->titleText()->value(), "Live speed");
     EXPECT_EQ(content.speedReading()->valueText()->value(), "—") << "a speed not known is not 0";
+}
+
+TEST(MeterViewTest, ThePeakRowAndLastSeenShowOnlyWhenTheyHaveSomethingToSay)
+{
+    PanelTestModel fixture;
+    MeterView view(fixture.model);
+    view.show();
+    fixture.model->loading = false;
+    const MeterContent& content = *view.presentedContent();
+    struct Case
+    {
+        bool peakWanted;
+        bool running;
+        bool seen;
+        bool peakShown;
+        bool lastSeenShown;
+    };
+    // The peak row follows its setting; "Last seen" stands beside the last speed only when that has
+    // a time, never beside a live one.
+    const Case cases[] {
+        {true, false, true, true, true},
+        {false, false, true, false, true},
+        {true, false, false, true, false},
+        {true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        fixture.model->showsTodayPeakSpeed = c.peakWanted;
+        UsageSnapshot snapshot = *fixture.model->snapshot;
+        snapshot.isRunning = c.running;
+        snapshot.speed = 41.5;
+        snapshot.historySpeed = 38.5;
+        snapshot.historySpeedTime
+            = c.seen ? std::optional<double>(testing::MeterModelHarness::noon - 60) : std::nullopt;
+        snapshot.todayPeak = 52.0;
+        fixture.model->snapshot = snapshot;
+        fixture.settle();
+        for (const MeterContent* copy : {&content, static_cast<const MeterContent*>(view.measuringContent())}) {
+            EXPECT_EQ(!copy->peakTitleText()->isHidden(), c.peakShown) << c.peakWanted << c.running << c.seen;
+            EXPECT_EQ(!copy->peakDivider()->isHidden(), c.peakShown);
+            EXPECT_EQ(!copy->peakSpeed()->isHidden(), c.peakShown);
+            EXPECT_EQ(!copy->lastSeenColumn()->isHidden(), c.lastSeenShown) << c.peakWanted << c.running << c.seen;
+        }
+        EXPECT_EQ(content.peakSpeed()->value(), "52.0");
+        EXPECT_EQ(content.speedReading()->valueText()->value(), c.running ? "41.5" : "38.5");
+    }
+}
+
+TEST(MeterViewTest, UnderAManualSessionChoiceTheProjectTotalWaitsForAProject)
+{
+    PanelTestModel fixture;
+    MeterView view(fixture.model);
+    view.show();
+    fixture.model->loading = false;
+    UsageSnapshot snapshot = *fixture.model->snapshot;
+    snapshot.projectTokens = 236100;
+    snapshot.project = "";
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    const TokenCount& project = *view.presentedContent()->projectTokens();
+    EXPECT_EQ(project.shownText(), "236.1K") << "the Codex app's project is known without a choice";
+
+    // A terminal's Claude Code session is chosen by hand: without a project the total is not known.
+    fixture.model->agent = AgentIdentity {"org.gnome.Terminal", "Claude Code", AgentSource::claude};
+    fixture.model->targetRecognized = true;
+    fixture.settle();
+    ASSERT_TRUE(fixture.model->manualSessionSelection());
+    EXPECT_EQ(project.shownText(), "—");
+    snapshot.project = "/home/user/app";
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    EXPECT_EQ(project.shownText(), "236.1K");
 }
 
 } // namespace
