@@ -10,83 +10,25 @@ set -euo pipefail
 
 program=$1
 screenshots=${2:-}
-work=$(mktemp -d)
-pids=()
-picom=
-
-cleanup() {
-    for pid in "${pids[@]}" $picom; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/orvane.log" ]; then
-        sed 's/^/orvane: /' "$work/orvane.log" >&2
-    fi
-    if [ -n "$screenshots" ] && [ -f "$work/root.png" ]; then
-        mkdir -p "$screenshots"
-        cp "$work/root.png" "$screenshots/surface-failed.png"
-    fi
-    exit 1
-}
-
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
+. "$(dirname "$0")/DesktopSession.sh"
 # The desktop's look without a settings service: dark.
 export GTK_THEME=Adwaita:dark
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
-mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 echo '{"interfaceLanguage": "en", "onlyForeground": false, "backgroundOpacity": 0.45}' \
     >"$XDG_CONFIG_HOME/orvane/defaults.json"
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
 xsetroot -solid '#2f5f9f'
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
 xterm -T "build — claude" -geometry 80x30+60+120 -e sleep 600 >/dev/null 2>&1 &
 pids+=($!)
 eventually 10 xdotool search --onlyvisible --name '^build — claude$' >/dev/null || fail "the xterm did not open"
 
+picom=
 startPicom() {
     picom --backend xrender --config "$work/picom.conf" >/dev/null 2>&1 &
     picom=$!
+    pids+=("$picom")
 }
 stopPicom() {
     kill "$picom"
     wait "$picom" 2>/dev/null || true
-    picom=
 }
 printf 'shadow = false;\nfading = false;\n' >"$work/picom.conf"
 startPicom

@@ -29,6 +29,19 @@ using testing::PanelTestModel;
 // The start of the harness's day, so the snapshot counts as the chosen day's.
 constexpr double today = testing::MeterModelHarness::noon - testing::MeterModelHarness::day / 2;
 
+// A shown meter view over a model that has finished loading.
+struct LoadedView
+{
+    LoadedView()
+    {
+        view.show();
+        fixture.model->loading = false;
+    }
+
+    PanelTestModel fixture;
+    MeterView view {fixture.model};
+};
+
 UsageSnapshot withModels(UsageSnapshot snapshot, int count)
 {
     snapshot.dayStart = today;
@@ -138,10 +151,9 @@ TEST(MeterViewTest, ThreeModelsAreListedWithoutAButtonAndMoreCollapseToThree)
 
 TEST(MeterViewTest, AModelRowShowsItsShareAndNamesThePlaceholderModel)
 {
-    PanelTestModel fixture;
-    MeterView view(fixture.model);
-    view.show();
-    fixture.model->loading = false;
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
     UsageSnapshot snapshot = *fixture.model->snapshot;
     snapshot.dayStart = today;
     snapshot.todayTokens = 0;
@@ -238,10 +250,9 @@ TEST(MeterViewTest, UnavailableNumbersShowADashNeverZero)
 
 TEST(MeterViewTest, ThePeakRowAndLastSeenShowOnlyWhenTheyHaveSomethingToSay)
 {
-    PanelTestModel fixture;
-    MeterView view(fixture.model);
-    view.show();
-    fixture.model->loading = false;
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
     const MeterContent& content = *view.presentedContent();
     struct Case
     {
@@ -283,10 +294,9 @@ TEST(MeterViewTest, ThePeakRowAndLastSeenShowOnlyWhenTheyHaveSomethingToSay)
 
 TEST(MeterViewTest, UnderAManualSessionChoiceTheProjectTotalWaitsForAProject)
 {
-    PanelTestModel fixture;
-    MeterView view(fixture.model);
-    view.show();
-    fixture.model->loading = false;
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
     UsageSnapshot snapshot = *fixture.model->snapshot;
     snapshot.projectTokens = 236100;
     snapshot.project = "";
