@@ -9,6 +9,19 @@ BackdropDensity BackdropDensity::clamped(double value)
     return BackdropDensity {std::clamp(value, 0.0, 1.0)};
 }
 
+BackdropDensity BackdropDensity::shown(double opacity, BackdropSurface surface)
+{
+    switch (surface) {
+    case BackdropSurface::opaque:
+        return {1};
+    case BackdropSurface::unblurred:
+        return clamped(opacity / initial);
+    case BackdropSurface::blurred:
+        break;
+    }
+    return clamped(opacity);
+}
+
 double BackdropDensity::materialAlpha() const
 {
     return std::min(density / initial, 1.0);

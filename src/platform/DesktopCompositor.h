@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace orvane {
 
@@ -11,9 +12,14 @@ public:
     virtual ~DesktopCompositor() = default;
 
     virtual bool running() const = 0;
+    // Whether the running compositor blurs behind the windows that ask for it (requestBlurBehind).
+    // Others may blur by rules of their own, which no window can learn of: they count as not blurring.
+    virtual bool blursBehind() const = 0;
     // Asks compositors that blur on request to blur what lies behind the whole window; others blur
     // by their own rules or not at all.
     virtual void requestBlurBehind(std::uint64_t window) = 0;
+    // Called on the main thread whenever a compositor starts or stops, or its blur comes or goes.
+    virtual void addChangeHandler(std::function<void()> handler) = 0;
 };
 
 } // namespace orvane

@@ -69,5 +69,25 @@ TEST(PanelMeasuresTest, BackdropMaterialAndTintFollowTheDensity)
     EXPECT_EQ(BackdropDensity().density, 0.9);
 }
 
+TEST(PanelMeasuresTest, WithoutBlurTheBackdropIsDenserAndAnOpaqueWindowIsSolid)
+{
+    struct Case
+    {
+        double opacity;
+        double blurred;
+        double unblurred;
+    };
+    // Up to the default the unblurred backdrop spans clear to solid; the combined cover of
+    // material and tint is what keeps the text of the windows behind from reading through.
+    const Case cases[] {{0, 0, 0}, {0.45, 0.45, 0.5}, {0.9, 0.9, 1}, {1, 1, 1}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(BackdropDensity::shown(c.opacity, BackdropSurface::blurred).density, c.blurred) << c.opacity;
+        EXPECT_DOUBLE_EQ(BackdropDensity::shown(c.opacity, BackdropSurface::unblurred).density, c.unblurred)
+            << c.opacity;
+        EXPECT_EQ(BackdropDensity::shown(c.opacity, BackdropSurface::opaque).density, 1) << c.opacity;
+    }
+    EXPECT_EQ(BackdropDensity::shown(0.9, BackdropSurface::unblurred).tintAlpha(), 1) << "solid at the default";
+}
+
 } // namespace
 } // namespace orvane

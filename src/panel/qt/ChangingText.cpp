@@ -50,6 +50,19 @@ struct ChangingText::Line
     double descent = 0;
 };
 
+// One of the two texts of a change, placed: where its line starts and sits, and how far it is
+// shrunk to fit.
+struct ChangingText::Layer
+{
+    Line line;
+    double scale = 1;
+    bool outgoing = false;
+    // The two texts were fitted at different scales, so no character can stand still between them.
+    bool handedOver = false;
+    double left = 0;
+    double baseline = 0;
+};
+
 ChangingText::ChangingText(std::string value, Options options, QWidget* parent)
     : QWidget(parent)
     , options(std::move(options))
@@ -103,6 +116,7 @@ void ChangingText::setValue(std::string value)
     }
     state->request(std::move(value), PanelClock::now());
     if (!wasChanging && state->changing()) {
+        holdOutgoingScale();
         measuredSize = sizeOf(lineFor(state->currentCharacters()));
         settleTimer.start();
         startAnimating();
@@ -164,6 +178,7 @@ void ChangingText::refreshMetrics()
     measuredSize = sizeOf(lineFor(state ? state->currentCharacters() : plainCharacters));
     if (state && state->changing()) {
         previousSize = sizeOf(lineFor(state->previousCharacters()));
+        holdOutgoingScale();
     }
     updateGeometry();
     update();
@@ -287,6 +302,7 @@ void ChangingText::settle()
     state->finish(PanelClock::now());
     measuredSize = sizeOf(lineFor(state->currentCharacters()));
     if (state->changing()) {
+        holdOutgoingScale();
         settleTimer.start();
     } else {
         frameTimer.stop();
@@ -309,40 +325,89 @@ void ChangingText::showEvent(QShowEvent*)
     appeared = true;
 }
 
+QRectF ChangingText::textArea() const
+{
+    return QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
+}
+
+double ChangingText::fitScale(const Line& line) const
+{
+    const double room = textArea().width();
+    if (line.width <= room || line.width <= 0) {
+        return 1;
+    }
+    return std::max(minimumScale, room / line.width);
+}
+
+void ChangingText::holdOutgoingScale()
+{
+    // Taken before the layout gives the arriving text its own room: the leaving text is drawn as it
+    // was shown.
+    previousScale = fitScale(lineFor(state->previousCharacters()));
+}
+
+std::vector<ChangingText::Layer> ChangingText::layers() const
+{
+    const QRectF area = textArea();
+    const auto place = [this](Layer layer, const QRectF& box) {
+        const double width = layer.line.width * layer.scale;
+        layer.left = box.left();
+        if (options.alignment & Qt::AlignRight) {
+            layer.left = box.right() - width;
+        } else if (options.alignment & Qt::AlignHCenter) {
+            layer.left = box.center().x() - width / 2;
+        }
+        const double height = (layer.line.ascent + layer.line.descent) * layer.scale;
+        layer.baseline = box.center().y() - height / 2 + layer.line.ascent * layer.scale;
+        return layer;
+    };
+    Layer incoming {lineFor(state ? state->currentCharacters() : plainCharacters)};
+    incoming.scale = fitScale(incoming.line);
+    if (!state || !state->changing() || previousSize.width() <= 0) {
+        return {place(incoming, area)};
+    }
+    // The leaving text keeps its own frame and scale, placed by the same alignment.
+    Layer outgoing {lineFor(state->previousCharacters()), previousScale, true};
+    QRectF box(QPointF(), previousSize * previousScale);
+    box.moveCenter(area.center());
+    if (options.alignment & Qt::AlignLeft) {
+        box.moveLeft(area.left());
+    } else if (options.alignment & Qt::AlignRight) {
+        box.moveRight(area.right());
+    }
+    const bool handedOver = std::abs(incoming.scale - outgoing.scale) > 1e-6;
+    incoming.handedOver = handedOver;
+    outgoing.handedOver = handedOver;
+    return {place(incoming, area), place(outgoing, box)};
+}
+
 void ChangingText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF area = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
-    const Line current = lineFor(state ? state->currentCharacters() : plainCharacters);
-    double scale = 1;
-    if (current.width > area.width() && current.width > 0) {
-        scale = std::max(minimumScale, area.width() / current.width);
-    }
     const double time = PanelClock::now();
-    paintLine(painter, current, area, scale, false, time);
-    if (state && state->changing() && previousSize.width() > 0) {
-        // The leaving text keeps its own frame, placed by the same alignment.
-        QRectF box(QPointF(), previousSize * scale);
-        box.moveCenter(area.center());
-        if (options.alignment & Qt::AlignLeft) {
-            box.moveLeft(area.left());
-        } else if (options.alignment & Qt::AlignRight) {
-            box.moveRight(area.right());
+    for (const Layer& layer : layers()) {
+        painter.save();
+        painter.translate(layer.left, layer.baseline);
+        painter.scale(layer.scale, layer.scale);
+        for (const Glyph& glyph : layer.line.glyphs) {
+            if (const auto look = lookOf(glyph, layer, time)) {
+                paintGlyph(painter, glyph, QPointF(glyph.x, look->shift), look->visibility, look->blur);
+            }
         }
-        paintLine(painter, lineFor(state->previousCharacters()), box, scale, true, time);
+        painter.restore();
     }
 }
 
-std::optional<ChangingText::GlyphLook> ChangingText::lookOf(const Glyph& glyph, const Line& line, bool outgoing,
-                                                            double time) const
+std::optional<ChangingText::GlyphLook> ChangingText::lookOf(const Glyph& glyph, const Layer& layer, double time) const
 {
-    const bool animated = state && state->changing();
+    const bool outgoing = layer.outgoing;
     bool changed = false;
-    if (animated) {
+    if (state && state->changing()) {
         const std::set<int>& offsets = outgoing ? state->changes.removed : state->changes.inserted;
-        changed = glyph.kind == Glyph::Kind::character ? offsets.count(glyph.offset) > 0 : unitChanged();
+        const bool marked = glyph.kind == Glyph::Kind::character ? offsets.count(glyph.offset) > 0 : unitChanged();
+        changed = marked || layer.handedOver;
     }
     // What stays is drawn once, by the arriving text.
     if (!changed) {
@@ -362,7 +427,7 @@ std::optional<ChangingText::GlyphLook> ChangingText::lookOf(const Glyph& glyph, 
     if (rollingDigit) {
         const double motion = state->rollProgress(time);
         const double travel = outgoing ? -motion : 1 - motion;
-        look.shift = (line.ascent + line.descent) * rollTravel * travel * state->rollDirection();
+        look.shift = (layer.line.ascent + layer.line.descent) * rollTravel * travel * state->rollDirection();
     }
     return look;
 }
@@ -370,41 +435,17 @@ std::optional<ChangingText::GlyphLook> ChangingText::lookOf(const Glyph& glyph, 
 std::vector<ChangingText::DrawnGlyph> ChangingText::drawnGlyphs(double time) const
 {
     std::vector<DrawnGlyph> drawn;
-    const auto add = [&](const Line& line, bool outgoing) {
-        for (const Glyph& glyph : line.glyphs) {
-            if (const auto look = lookOf(glyph, line, outgoing, time)) {
-                drawn.push_back({glyph.text.toStdString(), outgoing, *look});
+    for (const Layer& layer : layers()) {
+        const double height = (layer.line.ascent + layer.line.descent) * layer.scale;
+        for (const Glyph& glyph : layer.line.glyphs) {
+            if (const auto look = lookOf(glyph, layer, time)) {
+                const QRectF place(layer.left + glyph.x * layer.scale, layer.baseline - layer.line.ascent * layer.scale,
+                                   glyph.width * layer.scale, height);
+                drawn.push_back({glyph.text.toStdString(), layer.outgoing, *look, place});
             }
         }
-    };
-    add(lineFor(state ? state->currentCharacters() : plainCharacters), false);
-    if (state && state->changing() && previousSize.width() > 0) {
-        add(lineFor(state->previousCharacters()), true);
     }
     return drawn;
-}
-
-void ChangingText::paintLine(QPainter& painter, const Line& line, const QRectF& area, double scale, bool outgoing,
-                             double time)
-{
-    const double width = line.width * scale;
-    double left = area.left();
-    if (options.alignment & Qt::AlignRight) {
-        left = area.right() - width;
-    } else if (options.alignment & Qt::AlignHCenter) {
-        left = area.center().x() - width / 2;
-    }
-    const double height = (line.ascent + line.descent) * scale;
-    const double baseline = area.center().y() - height / 2 + line.ascent * scale;
-    painter.save();
-    painter.translate(left, baseline);
-    painter.scale(scale, scale);
-    for (const Glyph& glyph : line.glyphs) {
-        if (const auto look = lookOf(glyph, line, outgoing, time)) {
-            paintGlyph(painter, glyph, QPointF(glyph.x, look->shift), look->visibility, look->blur);
-        }
-    }
-    painter.restore();
 }
 
 void ChangingText::paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility, double blur)

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -48,6 +49,8 @@ public:
         std::string text;
         bool outgoing = false;
         GlyphLook look;
+        // Where the glyph's layer puts it, in the text's own coordinates, before any roll.
+        QRectF place;
     };
 
     ChangingText(std::string value, Options options, QWidget* parent = nullptr);
@@ -87,13 +90,17 @@ protected:
 private:
     struct Glyph;
     struct Line;
+    struct Layer;
 
     Line lineFor(const std::vector<std::string>& characters) const;
     QSizeF sizeOf(const Line& line) const;
     QSizeF heldSize() const;
     bool unitChanged() const;
-    void paintLine(QPainter& painter, const Line& line, const QRectF& area, double scale, bool outgoing, double time);
-    std::optional<GlyphLook> lookOf(const Glyph& glyph, const Line& line, bool outgoing, double time) const;
+    QRectF textArea() const;
+    double fitScale(const Line& line) const;
+    void holdOutgoingScale();
+    std::vector<Layer> layers() const;
+    std::optional<GlyphLook> lookOf(const Glyph& glyph, const Layer& layer, double time) const;
     void paintGlyph(QPainter& painter, const Glyph& glyph, QPointF origin, double visibility, double blur);
     void settle();
     void startAnimating();
@@ -125,6 +132,8 @@ private:
     std::unique_ptr<TextChangeState> state;
     QSizeF measuredSize;
     QSizeF previousSize;
+    // The scale the leaving text was drawn at when its change began; it keeps it to the end.
+    double previousScale = 1;
     QTimer frameTimer;
     QTimer settleTimer;
 };

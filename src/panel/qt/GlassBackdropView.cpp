@@ -1,11 +1,11 @@
 #include "panel/qt/GlassBackdropView.h"
 
 #include "panel/OrvaneLayout.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/PanelBackdrop.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace orvane {
 
@@ -33,14 +33,14 @@ bool GlassBackdropView::dark() const
 void GlassBackdropView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!window()->testAttribute(Qt::WA_TranslucentBackground)) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()), OrvaneLayout::cornerRadius, OrvaneLayout::cornerRadius);
-        painter.fillPath(outline, palette().color(QPalette::Window));
+    const BackdropSurface surface = GlassPanel::surfaceOf(*this);
+    if (surface == BackdropSurface::opaque) {
+        // The mask rounds the window; every pixel inside it is opaque.
+        painter.fillRect(rect(), PanelBackdrop::ground(dark()));
         return;
     }
-    PanelBackdrop::paint(painter, QRectF(rect()), OrvaneLayout::cornerRadius, current.density, dark());
+    PanelBackdrop::paint(painter, QRectF(rect()), OrvaneLayout::cornerRadius,
+                         BackdropDensity::shown(current.density, surface), dark());
 }
 
 void GlassBackdropView::changeEvent(QEvent* event)

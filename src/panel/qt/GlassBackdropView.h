@@ -8,9 +8,9 @@ namespace orvane {
 
 // The translucent ground under the panel's content: the material, which the compositor blurs behind
 // where it can, and a tint of the panel look's window colour over it, both set by one number, the
-// panel opacity (BackdropDensity), and drawn as the panel's backdrop is (PanelBackdrop). The look is
-// the palette's: a dark window colour draws the dark backdrop. In a window drawn without
-// translucency it paints the window colour opaque.
+// panel opacity (BackdropDensity), and drawn as the panel's backdrop is (PanelBackdrop), as dense as
+// the window's surface needs. The look is the palette's: a dark window colour draws the dark
+// backdrop. In a window drawn opaque it paints the look's ground.
 class GlassBackdropView final : public QWidget
 {
 public:

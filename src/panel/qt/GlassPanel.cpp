@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
 #include <QWindow>
 
@@ -18,15 +19,49 @@ GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, 
                   | Qt::NoDropShadowWindowHint)
     , ordering(ordering)
     , compositor(compositor)
-    , composited(compositor != nullptr && compositor->running())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
-    // Without a compositor an ARGB window shows black where it is transparent.
-    setAttribute(Qt::WA_TranslucentBackground, composited);
+    // A window's visual is chosen once, when it is made: the window has an alpha channel wherever a
+    // compositor may run, so that one starting later can show it translucent. While none runs, the
+    // content paints every pixel opaque (an ARGB window shows its colours as they are, black where
+    // it is clear) and the mask cuts the corners.
+    setAttribute(Qt::WA_TranslucentBackground, compositor != nullptr);
     setWindowTitle(QStringLiteral("orvane"));
     resize(static_cast<int>(OrvaneLayout::panelWidth), 340);
+    if (compositor != nullptr) {
+        compositor->addChangeHandler([panel = QPointer<GlassPanel>(this)] {
+            if (panel) {
+                panel->followCompositor();
+            }
+        });
+        followCompositor();
+    }
+}
+
+BackdropSurface GlassPanel::surfaceOf(const QWidget& widget)
+{
+    if (const auto* panel = dynamic_cast<const GlassPanel*>(widget.window())) {
+        return panel->surface();
+    }
+    return widget.window()->testAttribute(Qt::WA_TranslucentBackground) ? BackdropSurface::blurred
+                                                                        : BackdropSurface::opaque;
+}
+
+void GlassPanel::followCompositor()
+{
+    BackdropSurface now = BackdropSurface::opaque;
+    if (compositor->running()) {
+        now = compositor->blursBehind() ? BackdropSurface::blurred : BackdropSurface::unblurred;
+    }
+    if (now == shownSurface) {
+        return;
+    }
+    shownSurface = now;
+    updateMask();
+    // The whole content draws its backdrop again for the new surface.
+    update();
 }
 
 PanelDragTarget GlassPanel::dragTarget()
@@ -192,7 +227,8 @@ void GlassPanel::resizeEvent(QResizeEvent* event)
 void GlassPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (composited) {
+    // Asked for even while no compositor runs, so that one that starts later finds it.
+    if (compositor != nullptr) {
         compositor->requestBlurBehind(winId());
     }
     // Override-redirect windows keep the input region they were mapped with.
@@ -203,7 +239,7 @@ void GlassPanel::paintEvent(QPaintEvent*)
 {
     // The content paints the panel; a translucent window starts clear, an opaque one needs a ground
     // under the rounded mask.
-    if (!composited) {
+    if (shownSurface == BackdropSurface::opaque) {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Window));
     }
@@ -216,7 +252,8 @@ void GlassPanel::setGeometryDirectly(const ScreenRect& newFrame)
 
 void GlassPanel::updateMask()
 {
-    if (composited) {
+    if (shownSurface != BackdropSurface::opaque) {
+        clearMask();
         return;
     }
     QPainterPath outline;

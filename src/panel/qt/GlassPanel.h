@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/BackdropSurface.h"
 #include "panel/FollowedPanel.h"
 #include "panel/qt/PanelDragTarget.h"
 
@@ -14,9 +15,10 @@ class WindowOrdering;
 
 // The panel's window: frameless, never focused, and not managed by the window manager
 // (override-redirect), which is the only kind of window that can sit directly above one given host
-// window. Translucent where a compositor runs; drawn opaque with rounded corners cut by a window
-// mask where none does. Once the program placed it, only `applyManagedFrame` moves or resizes it:
-// any other move or resize, Qt's own sizing to the content included, is undone.
+// window. Translucent while a compositor runs; drawn opaque with rounded corners cut by a window
+// mask while none does, switching at once when a compositor starts or stops. Once the program
+// placed it, only `applyManagedFrame` moves or resizes it: any other move or resize, Qt's own sizing
+// to the content included, is undone.
 class GlassPanel final : public QWidget, public FollowedPanel
 {
 public:
@@ -60,8 +62,11 @@ public:
     double backingScaleFactor() const override;
     std::optional<double> fittingContentHeight() override;
 
-    // Whether the window is drawn translucent: a compositor ran when it was made.
-    bool translucent() const { return composited; }
+    // How the desktop shows the window now, which the content's backdrop follows.
+    BackdropSurface surface() const { return shownSurface; }
+    bool translucent() const { return shownSurface != BackdropSurface::opaque; }
+    // The surface a widget is drawn on: its panel's, else translucent (blurred) when its window is.
+    static BackdropSurface surfaceOf(const QWidget& widget);
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -72,7 +77,7 @@ protected:
 private:
     WindowOrdering* ordering;
     DesktopCompositor* compositor;
-    bool composited;
+    BackdropSurface shownSurface = BackdropSurface::opaque;
     std::optional<ScreenRect> managed;
     bool applying = false;
     double alpha = 1;
@@ -82,6 +87,7 @@ private:
 
     bool frameChangeAllowed() const { return !managed || applying; }
     void setGeometryDirectly(const ScreenRect& frame);
+    void followCompositor();
     void updateMask();
 };
 

@@ -3,6 +3,7 @@
 #include "model/MeterModel.h"
 #include "panel/OrvaneLayout.h"
 #include "panel/qt/ChangingText.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/Hairline.h"
 #include "panel/qt/ModelUsageRow.h"
 #include "panel/qt/OpacitySettingsView.h"
@@ -307,7 +308,9 @@ void MeterContent::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    PanelBackdrop::paint(painter, bounds, OrvaneLayout::cornerRadius, backgroundOpacity, shown.dark);
+    const BackdropSurface surface = GlassPanel::surfaceOf(*this);
+    PanelBackdrop::paint(painter, bounds, OrvaneLayout::cornerRadius,
+                         BackdropDensity::shown(backgroundOpacity, surface), shown.dark);
     // The outline fades with the material so a clear panel keeps no frame.
     const double outline = std::min(backgroundOpacity / 0.9, 1.0) * 0.1;
     const double half = 0.25;

@@ -57,6 +57,9 @@ public:
     ChangingText* agentName() const { return agent; }
     ChangingText* runLabel() const { return run; }
     ChangingText* peakSpeed() const { return peak; }
+    ChangingText* peakTitleText() const { return peakTitle; }
+    Hairline* peakDivider() const { return peakRule; }
+    QWidget* lastSeenColumn() const { return lastSeen; }
     SymbolView* followSymbol() const { return follow; }
     StatusDot* statusDot() const { return dot; }
     TokenCount* threadTokens() const { return thread; }

@@ -1,7 +1,9 @@
 #include "panel/qt/MeterView.h"
 
 #include "model/MeterModel.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterContent.h"
+#include "panel/qt/PanelBackdrop.h"
 #include "panel/qt/PanelBlur.h"
 #include "panel/qt/PanelClock.h"
 
@@ -173,13 +175,18 @@ void MeterView::stepTransition()
 
 void MeterView::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    // A window drawn opaque shows every pixel it is given: the look's ground lies under the
+    // content, also while the content comes or goes or is away.
+    if (GlassPanel::surfaceOf(*this) == BackdropSurface::opaque) {
+        painter.fillRect(rect(), PanelBackdrop::ground(shown.dark));
+    }
     if (!transition.isActive() || snapshot.isNull()) {
         return;
     }
     const double linear = std::clamp((PanelClock::now() - transitionStart) / transitionSeconds, 0.0, 1.0);
     const double eased = 1 - (1 - linear) * (1 - linear);
     const double presence = appearing ? eased : 1 - eased;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(presence);
     const QRectF target = presented->geometry();

@@ -97,7 +97,7 @@ void ModelUsageRow::display(const ModelTotal& usage, std::int64_t total, const A
     share->setShare(static_cast<double>(usage.tokens), denominator);
     share->setAccessibleName(QString::fromStdString(strings.format(InterfaceText::modelShare, name.toStdString())));
     const long percent = std::lround(static_cast<double>(usage.tokens) / denominator * 100);
-    share->setAccessibleDescription(QString::number(percent) + "%");
+    share->setSpokenPercent(percent);
 }
 
 void ModelUsageRow::setEnvironment(const PanelEnvironment& changed)

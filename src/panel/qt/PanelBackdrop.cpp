@@ -11,11 +11,6 @@ namespace {
 // The material's own translucency at full strength, like a popover's on a compositing desktop.
 constexpr double materialOpacity = 0.78;
 
-QColor windowBackground(bool dark)
-{
-    return dark ? QColor(38, 38, 40) : QColor(236, 236, 238);
-}
-
 QColor material(bool dark)
 {
     return dark ? QColor(28, 28, 30) : QColor(246, 246, 248);
@@ -23,9 +18,13 @@ QColor material(bool dark)
 
 } // namespace
 
-void paint(QPainter& painter, const QRectF& rect, double radius, double opacity, bool dark)
+QColor ground(bool dark)
 {
-    const BackdropDensity density = BackdropDensity::clamped(opacity);
+    return dark ? QColor(38, 38, 40) : QColor(236, 236, 238);
+}
+
+void paint(QPainter& painter, const QRectF& rect, double radius, const BackdropDensity& density, bool dark)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -35,7 +34,7 @@ void paint(QPainter& painter, const QRectF& rect, double radius, double opacity,
         painter.setBrush(colour);
         painter.drawRoundedRect(rect, radius, radius);
     }
-    QColor tint = windowBackground(dark);
+    QColor tint = ground(dark);
     tint.setAlphaF(static_cast<float>(density.tintAlpha()));
     painter.setBrush(tint);
     painter.drawRoundedRect(rect, radius, radius);

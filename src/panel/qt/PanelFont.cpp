@@ -1,5 +1,7 @@
 #include "panel/qt/PanelFont.h"
 
+#include "platform/linux/FreeTypeFonts.h"
+
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QStringList>
@@ -58,7 +60,16 @@ QFont font(const FontDescription& description)
 
 QFont systemFont(double size, FontWeight weight)
 {
-    return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size, weight);
+    // Qt resolves a generic family such as "Sans Serif" by the locale's language, which under a
+    // Chinese locale draws every text, digits included, in the CJK face's only weight.
+    static std::map<QString, QString> latin;
+    const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    auto found = latin.find(family);
+    if (found == latin.end()) {
+        const auto resolved = FreeTypeFonts::latinFamily(family.toStdString());
+        found = latin.emplace(family, resolved ? QString::fromStdString(*resolved) : family).first;
+    }
+    return sized(QFont(found->second), size, weight);
 }
 
 bool monospacedDigits(const FontDescription& description)

@@ -3,7 +3,9 @@
 #include "panel/PanelMeasures.h"
 #include "panel/TextChangeState.h"
 #include "panel/qt/PanelClock.h"
+#include "panel/qt/ShareBarAccessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <cmath>
 #include <numbers>
@@ -20,11 +22,25 @@ constexpr double settled = 0.0005;
 ShareBar::ShareBar(QWidget* parent)
     : QWidget(parent)
 {
+    // Qt asks its factories for every widget's accessible form; share bars answer with their value.
+    [[maybe_unused]] static const bool factory = (QAccessible::installFactory(&ShareBarAccessible::create), true);
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(17);
     connect(&timer, &QTimer::timeout, this, [this] { step(); });
+}
+
+void ShareBar::setSpokenPercent(long spoken)
+{
+    if (spoken == percent) {
+        return;
+    }
+    percent = spoken;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, QVariant::fromValue(percent));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ShareBar::setShare(double value, double total)

@@ -18,6 +18,9 @@ public:
     explicit ShareBar(QWidget* parent = nullptr);
 
     void setShare(double value, double total);
+    // The share as assistive technology reads it, a whole percentage (ShareBarAccessible).
+    void setSpokenPercent(long percent);
+    long spokenPercent() const { return percent; }
     void setEnvironment(const PanelEnvironment& environment);
     // The share drawn now, on its way to the one last set.
     double shownFraction() const { return shown; }
@@ -36,6 +39,7 @@ private:
     double from = 0;
     double startedAt = 0;
     bool placed = false;
+    long percent = 0;
     QTimer timer;
 };
 

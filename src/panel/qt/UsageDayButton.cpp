@@ -75,6 +75,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(contentPadding, contentPadding + arrowHeight, contentPadding, contentPadding);
         column->setSpacing(10);
+        calendar->setAccessibleName(QString::fromStdString(owner.stringsText(InterfaceText::statisticsDate)));
         calendar->setGridVisible(false);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setLocale(QLocale(QString::fromStdString(environment.locale)));

@@ -105,6 +105,10 @@ std::optional<FontFace> installedFace(const std::filesystem::path& file, long in
 }
 
 // fontconfig's best match for a pattern such as "sans-serif" or a family name, at size 12.
+// fontconfig resolves generic names by the locale's language: under a Chinese locale "sans-serif"
+// is the CJK face, whose Latin letters and digits come in one weight only. The match is made for
+// Latin text, so the interface keeps a face with its weights whatever the language, and text falls
+// back to the CJK face only for the characters the Latin face lacks.
 Pattern match(const FcChar8* family)
 {
     Pattern pattern(FcPatternCreate());
@@ -112,6 +116,7 @@ Pattern match(const FcChar8* family)
         return nullptr;
     }
     FcPatternAddString(pattern.get(), FC_FAMILY, family);
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("en"));
     FcPatternAddDouble(pattern.get(), FC_SIZE, 12.0);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
@@ -179,6 +184,16 @@ std::optional<FontFace> FreeTypeFonts::installed(const std::string& family) cons
         return std::nullopt;
     }
     return faceOf(font.get());
+}
+
+std::optional<std::string> FreeTypeFonts::latinFamily(const std::string& family)
+{
+    const Pattern font = match(reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcChar8* name = nullptr;
+    if (!font || FcPatternGetString(font.get(), FC_FAMILY, 0, &name) != FcResultMatch) {
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(name));
 }
 
 std::optional<FontFace> FreeTypeFonts::systemFace() const

@@ -17,6 +17,10 @@ public:
     std::optional<FontFace> systemFace() const override;
     std::optional<FontFace> monospacedFace() const override;
     std::optional<FontFace> serifFace() const override;
+
+    // The installed family that draws Latin text for a family name or a generic name such as
+    // "Sans Serif", whatever the locale's language.
+    static std::optional<std::string> latinFamily(const std::string& family);
 };
 
 } // namespace orvane

@@ -1,26 +1,65 @@
 #include "platform/x11/X11Compositor.h"
 
+#include <xcb/xfixes.h>
+
 #include <cstdlib>
+#include <memory>
 
 namespace orvane {
+namespace {
+
+template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// XFixes must be told the version we speak before its first request.
+std::uint8_t selectionEventBase(xcb_connection_t* xcb)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(xcb, &xcb_xfixes_id);
+    if (extension == nullptr || extension->present == 0) {
+        return 0;
+    }
+    const ReplyPointer<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(xcb, xcb_xfixes_query_version(xcb, 5, 0), nullptr), &std::free);
+    return version ? extension->first_event : 0;
+}
+
+} // namespace
 
 X11Compositor::X11Compositor(X11Connection& connection)
     : connection(connection)
     , selection(connection.atom("_NET_WM_CM_S" + std::to_string(connection.screenNumber())))
     , blurRegion(connection.atom("_KDE_NET_WM_BLUR_BEHIND_REGION"))
+    , selectionEvents(selectionEventBase(connection.connection()))
 {
+    if (selectionEvents != 0) {
+        xcb_xfixes_select_selection_input(connection.connection(), connection.root(), selection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        connection.flush();
+    }
+    // The root's property changes come to every listener of the connection already.
+    connection.addListener([this](const xcb_generic_event_t& event) { noticed(event); });
 }
 
 bool X11Compositor::running() const
 {
     xcb_connection_t* xcb = connection.connection();
-    auto* reply = xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr);
-    if (reply == nullptr) {
+    const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr), &std::free);
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+bool X11Compositor::blursBehind() const
+{
+    if (!running()) {
         return false;
     }
-    const bool owned = reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return owned;
+    xcb_connection_t* xcb = connection.connection();
+    const ReplyPointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            xcb, xcb_get_property(xcb, 0, connection.root(), blurRegion, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr),
+        &std::free);
+    return reply && reply->type != XCB_ATOM_NONE;
 }
 
 void X11Compositor::requestBlurBehind(std::uint64_t window)
@@ -28,6 +67,28 @@ void X11Compositor::requestBlurBehind(std::uint64_t window)
     xcb_change_property(connection.connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), blurRegion,
                         XCB_ATOM_CARDINAL, 32, 0, nullptr);
     connection.flush();
+}
+
+void X11Compositor::addChangeHandler(std::function<void()> handler)
+{
+    handlers.push_back(std::move(handler));
+}
+
+void X11Compositor::noticed(const xcb_generic_event_t& event)
+{
+    const std::uint8_t type = event.response_type & 0x7f;
+    bool changed = false;
+    if (selectionEvents != 0 && type == selectionEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+        changed = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).selection == selection;
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        changed = property.window == connection.root() && property.atom == blurRegion;
+    }
+    if (changed) {
+        for (const auto& handler : handlers) {
+            handler();
+        }
+    }
 }
 
 } // namespace orvane

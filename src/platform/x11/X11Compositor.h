@@ -3,22 +3,34 @@
 #include "platform/DesktopCompositor.h"
 #include "platform/x11/X11Connection.h"
 
+#include <vector>
+
 namespace orvane {
 
-// A compositing manager runs while someone owns the _NET_WM_CM_Sn selection of our screen.
+// A compositing manager runs while someone owns the _NET_WM_CM_Sn selection of our screen; the
+// XFixes extension tells our connection whenever that owner changes. A compositor that blurs on
+// request announces it on the root window with the property _KDE_NET_WM_BLUR_BEHIND_REGION (KWin's
+// blur effect); picom and the like blur, if at all, by their own configuration.
 class X11Compositor final : public DesktopCompositor
 {
 public:
     explicit X11Compositor(X11Connection& connection);
 
     bool running() const override;
+    bool blursBehind() const override;
     // Sets the blur-behind region property KWin reads (empty: the whole window).
     void requestBlurBehind(std::uint64_t window) override;
+    void addChangeHandler(std::function<void()> handler) override;
 
 private:
+    void noticed(const xcb_generic_event_t& event);
+
     X11Connection& connection;
     xcb_atom_t selection;
     xcb_atom_t blurRegion;
+    // The first event number of XFixes; 0 when the server lacks it and no change is told.
+    std::uint8_t selectionEvents = 0;
+    std::vector<std::function<void()>> handlers;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "panel/qt/ChangingText.h"
 
+#include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelText.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,43 @@ TEST(ChangingTextTest, AUnitBesideANumberThatChangesWidthFades)
     const auto arriving = moving(*text, false, text->changeState()->startedAt + 0.1);
     EXPECT_EQ(arriving.count("tok/s"), 1u);
     EXPECT_EQ(arriving.at("tok/s").shift, 0) << "units never move";
+}
+
+TEST(ChangingTextTest, BothTextsOfAChangeKeepTheScaleAndPlacesTheyWereShownAt)
+{
+    // A speed as the card shows it, 26 points, in room for only 80 % of its width: it is shrunk.
+    ChangingText text("166749.7", {Qt::AlignLeft, true, "tok/s", std::nullopt});
+    PanelText::restyle(text, {}, 26, FontWeight::semibold, true);
+    text.setMinimumScale(0.7);
+    const QSizeF natural = text.measure("166749.7");
+    text.setFixedWidth(static_cast<int>(natural.width() * 0.8));
+    text.show();
+    const auto shown = text.drawnGlyphs(PanelClock::now());
+    ASSERT_EQ(shown.size(), 9u) << "eight characters and the unit";
+    EXPECT_NEAR(shown.front().place.height(), natural.height() * 0.8, 1);
+
+    // It rolls to a value that fits at full size.
+    text.setValue("12.3");
+    ASSERT_TRUE(text.changeState()->rolling);
+    std::vector<ChangingText::DrawnGlyph> leaving;
+    std::vector<ChangingText::DrawnGlyph> arriving;
+    for (auto& glyph : text.drawnGlyphs(text.changeState()->startedAt + 0.05)) {
+        (glyph.outgoing ? leaving : arriving).push_back(glyph);
+    }
+    // The leaving text stays whole where it was, at its size: the point does not stay behind for
+    // the arriving text, nor does the unit vanish past the edge.
+    ASSERT_EQ(leaving.size(), shown.size());
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        EXPECT_EQ(leaving[at].text, shown[at].text);
+        EXPECT_NEAR(leaving[at].place.left(), shown[at].place.left(), 0.01) << shown[at].text;
+        EXPECT_NEAR(leaving[at].place.width(), shown[at].place.width(), 0.01) << shown[at].text;
+        EXPECT_NEAR(leaving[at].place.top(), shown[at].place.top(), 0.01) << shown[at].text;
+        EXPECT_LE(leaving[at].place.right(), text.width() + 0.01) << shown[at].text;
+    }
+    // The arriving text takes its own full size.
+    ASSERT_EQ(arriving.size(), 5u);
+    EXPECT_NEAR(arriving.front().place.height(), text.measure("12.3").height(), 1);
+    EXPECT_TRUE(settles(text));
 }
 
 TEST(ChangingTextTest, ReduceMotionOnlyFades)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <tuple>
 
 namespace orvane {
 namespace {
@@ -17,10 +18,24 @@ class FakeCompositor final : public DesktopCompositor
 {
 public:
     bool running() const override { return on; }
+    bool blursBehind() const override { return on && blurs; }
     void requestBlurBehind(std::uint64_t window) override { blurred.push_back(window); }
+    void addChangeHandler(std::function<void()> handler) override { handlers.push_back(std::move(handler)); }
+
+    // Starts or stops, or changes its blur, and says so.
+    void become(bool running, bool blurring = false)
+    {
+        on = running;
+        blurs = blurring;
+        for (const auto& handler : handlers) {
+            handler();
+        }
+    }
 
     bool on = false;
+    bool blurs = false;
     std::vector<std::uint64_t> blurred;
+    std::vector<std::function<void()>> handlers;
 };
 
 // Counts the geometry changes that reach a widget.
@@ -139,9 +154,37 @@ TEST(GlassPanelTest, TranslucentWithACompositorElseOpaqueWithRoundedCorners)
     glass.resize(280, 300);
     glass.show();
     EXPECT_TRUE(glass.translucent());
+    EXPECT_EQ(glass.surface(), BackdropSurface::unblurred) << "a compositor that does not say it blurs";
     EXPECT_TRUE(glass.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(glass.mask().isEmpty());
     EXPECT_EQ(compositor.blurred, std::vector<std::uint64_t> {glass.winId()});
+}
+
+TEST(GlassPanelTest, ACompositorThatStartsOrStopsIsFollowedAtOnce)
+{
+    FakeCompositor compositor;
+    GlassPanel panel(nullptr, &compositor);
+    auto* content = new QLabel(QStringLiteral("content"));
+    panel.setContentView(content);
+    panel.resize(280, 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(panel.surface(), BackdropSurface::opaque);
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground)) << "made able to turn translucent";
+    EXPECT_FALSE(panel.mask().contains(QPoint(1, 1)));
+
+    const std::vector<std::tuple<bool, bool, BackdropSurface>> steps {
+        {true, false, BackdropSurface::unblurred},
+        {true, true, BackdropSurface::blurred},
+        {false, false, BackdropSurface::opaque},
+        {true, true, BackdropSurface::blurred},
+    };
+    for (const auto& [running, blurring, surface] : steps) {
+        compositor.become(running, blurring);
+        EXPECT_EQ(panel.surface(), surface) << running << blurring;
+        EXPECT_EQ(GlassPanel::surfaceOf(*content), surface) << "the content draws for the panel's surface";
+        EXPECT_EQ(panel.mask().isEmpty(), surface != BackdropSurface::opaque) << running << blurring;
+    }
 }
 
 TEST(GlassPanelTest, TheFittingHeightIsTheContentsForThePanelWidth)

@@ -1,8 +1,10 @@
 #include "model/MeterModel.h"
 #include "panel/qt/ChangingText.h"
+#include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterContent.h"
 #include "panel/qt/MeterView.h"
 #include "panel/qt/ModelUsageRow.h"
+#include "panel/qt/PanelBackdrop.h"
 #include "panel/qt/PanelTestModel.h"
 #include "panel/qt/SpeedReading.h"
 #include "panel/qt/TokenCount.h"
@@ -153,6 +155,30 @@ TEST_P(MeterViewRenderTest, EveryTextIsDrawnInThePanelsInk)
     // Nothing of the column spills over the panel's edge.
     const QRect last = content.modelsDayButton()->geometry();
     EXPECT_LE(last.bottom(), content.height());
+}
+
+// Without a compositor the panel is drawn opaque: its ground is the dark look's own backdrop
+// colour whatever the opacity, never the toolkit's light window colour shining through.
+TEST(MeterViewRenderTest, DarkWithoutACompositorTheGroundIsTheLooksAtEveryOpacity)
+{
+    testing::PanelTestModel fixture("en");
+    fixture.loaded();
+    GlassPanel panel(nullptr, nullptr);
+    auto* view = new MeterView(fixture.model);
+    view->setSystemAppearance(true);
+    panel.setContentView(view);
+    panel.resize(280, view->sizeHint().height());
+    panel.show();
+    ASSERT_EQ(panel.surface(), BackdropSurface::opaque);
+    for (double opacity : {0.0, 0.45, 0.9}) {
+        fixture.model->setBackgroundOpacity(opacity);
+        fixture.settle();
+        const QImage image = panel.grab().toImage();
+        // The middle of the bottom padding and of the gap between the header and the speed card.
+        for (const QPoint at : {QPoint(140, image.height() - 6), QPoint(140, 40)}) {
+            EXPECT_EQ(QColor(image.pixel(at)), PanelBackdrop::ground(true)) << opacity << " at " << at.y();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, MeterViewRenderTest, ::testing::ValuesIn(looks), [](const auto& info) {

@@ -1,7 +1,9 @@
 #include "panel/qt/MeterView.h"
 
 #include "model/MeterModel.h"
+#include "model/MeterModelHarness.h"
 #include "panel/qt/ChangingText.h"
+#include "panel/qt/Hairline.h"
 #include "panel/qt/MeterContent.h"
 #include "panel/qt/ModelUsageRow.h"
 #include "panel/qt/OpacitySettingsView.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
+#include <map>
 
 namespace orvane {
 namespace {
@@ -24,6 +28,19 @@ using testing::PanelTestModel;
 
 // The start of the harness's day, so the snapshot counts as the chosen day's.
 constexpr double today = testing::MeterModelHarness::noon - testing::MeterModelHarness::day / 2;
+
+// A shown meter view over a model that has finished loading.
+struct LoadedView
+{
+    LoadedView()
+    {
+        view.show();
+        fixture.model->loading = false;
+    }
+
+    PanelTestModel fixture;
+    MeterView view {fixture.model};
+};
 
 UsageSnapshot withModels(UsageSnapshot snapshot, int count)
 {
@@ -134,10 +151,9 @@ TEST(MeterViewTest, ThreeModelsAreListedWithoutAButtonAndMoreCollapseToThree)
 
 TEST(MeterViewTest, AModelRowShowsItsShareAndNamesThePlaceholderModel)
 {
-    PanelTestModel fixture;
-    MeterView view(fixture.model);
-    view.show();
-    fixture.model->loading = false;
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
     UsageSnapshot snapshot = *fixture.model->snapshot;
     snapshot.dayStart = today;
     snapshot.todayTokens = 0;
@@ -147,8 +163,26 @@ TEST(MeterViewTest, AModelRowShowsItsShareAndNamesThePlaceholderModel)
     ASSERT_EQ(view.presentedContent()->modelRows().size(), 1u);
     const ModelUsageRow& row = *view.presentedContent()->modelRows().front();
     EXPECT_EQ(row.shownName(), "Unknown model");
-    EXPECT_EQ(row.bar()->accessibleName(), "Unknown model usage share");
-    EXPECT_EQ(row.bar()->accessibleDescription(), "0%") << "a day total of 0 is taken as 1";
+    // One element, named by the row, with the share as its value.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(row.bar());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Unknown model usage share");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "0%") << "a day total of 0 is taken as 1";
+    EXPECT_EQ(spoken->text(QAccessible::Description), "");
+    ASSERT_NE(spoken->valueInterface(), nullptr);
+    EXPECT_EQ(spoken->valueInterface()->currentValue().toInt(), 0);
+
+    snapshot.todayTokens = 3000;
+    snapshot.models = {{"model-a", 2000}, {"model-b", 1000}};
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    ASSERT_EQ(view.presentedContent()->modelRows().size(), 2u);
+    std::map<QString, QString> shares;
+    for (const ModelUsageRow* shown : view.presentedContent()->modelRows()) {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(shown->bar());
+        shares[bar->text(QAccessible::Name)] = bar->text(QAccessible::Value);
+    }
+    EXPECT_EQ(shares, (std::map<QString, QString> {{"model-a usage share", "67%"}, {"model-b usage share", "33%"}}));
 }
 
 TEST(MeterViewTest, ABurstOfModelChangesIsReadOnceOnTheNextTurn)
@@ -212,6 +246,75 @@ TEST(MeterViewTest, UnavailableNumbersShowADashNeverZero)
     EXPECT_EQ(content.statusDot()->status(), StatusDot::Status::running);
     EXPECT_EQ(content.speedReading()->titleText()->value(), "Live speed");
     EXPECT_EQ(content.speedReading()->valueText()->value(), "—") << "a speed not known is not 0";
+}
+
+TEST(MeterViewTest, ThePeakRowAndLastSeenShowOnlyWhenTheyHaveSomethingToSay)
+{
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
+    const MeterContent& content = *view.presentedContent();
+    struct Case
+    {
+        bool peakWanted;
+        bool running;
+        bool seen;
+        bool peakShown;
+        bool lastSeenShown;
+    };
+    // The peak row follows its setting; "Last seen" stands beside the last speed only when that has
+    // a time, never beside a live one.
+    const Case cases[] {
+        {true, false, true, true, true},
+        {false, false, true, false, true},
+        {true, false, false, true, false},
+        {true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        fixture.model->showsTodayPeakSpeed = c.peakWanted;
+        UsageSnapshot snapshot = *fixture.model->snapshot;
+        snapshot.isRunning = c.running;
+        snapshot.speed = 41.5;
+        snapshot.historySpeed = 38.5;
+        snapshot.historySpeedTime
+            = c.seen ? std::optional<double>(testing::MeterModelHarness::noon - 60) : std::nullopt;
+        snapshot.todayPeak = 52.0;
+        fixture.model->snapshot = snapshot;
+        fixture.settle();
+        for (const MeterContent* copy : {&content, static_cast<const MeterContent*>(view.measuringContent())}) {
+            EXPECT_EQ(!copy->peakTitleText()->isHidden(), c.peakShown) << c.peakWanted << c.running << c.seen;
+            EXPECT_EQ(!copy->peakDivider()->isHidden(), c.peakShown);
+            EXPECT_EQ(!copy->peakSpeed()->isHidden(), c.peakShown);
+            EXPECT_EQ(!copy->lastSeenColumn()->isHidden(), c.lastSeenShown) << c.peakWanted << c.running << c.seen;
+        }
+        EXPECT_EQ(content.peakSpeed()->value(), "52.0");
+        EXPECT_EQ(content.speedReading()->valueText()->value(), c.running ? "41.5" : "38.5");
+    }
+}
+
+TEST(MeterViewTest, UnderAManualSessionChoiceTheProjectTotalWaitsForAProject)
+{
+    LoadedView loaded;
+    PanelTestModel& fixture = loaded.fixture;
+    MeterView& view = loaded.view;
+    UsageSnapshot snapshot = *fixture.model->snapshot;
+    snapshot.projectTokens = 236100;
+    snapshot.project = "";
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    const TokenCount& project = *view.presentedContent()->projectTokens();
+    EXPECT_EQ(project.shownText(), "236.1K") << "the Codex app's project is known without a choice";
+
+    // A terminal's Claude Code session is chosen by hand: without a project the total is not known.
+    fixture.model->agent = AgentIdentity {"org.gnome.Terminal", "Claude Code", AgentSource::claude};
+    fixture.model->targetRecognized = true;
+    fixture.settle();
+    ASSERT_TRUE(fixture.model->manualSessionSelection());
+    EXPECT_EQ(project.shownText(), "—");
+    snapshot.project = "/home/user/app";
+    fixture.model->snapshot = snapshot;
+    fixture.settle();
+    EXPECT_EQ(project.shownText(), "236.1K");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "panel/qt/DragHost.h"
 #include "panel/qt/GlassBackdropView.h"
 #include "panel/qt/GlassPanel.h"
+#include "panel/qt/PanelBackdrop.h"
 #include "panel/qt/PanelDragHandle.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/qt/QtScreens.h"
@@ -51,6 +52,9 @@ public:
         layout->addWidget(handle);
         layout->addStretch();
         backdrop = new GlassBackdropView(this);
+        // Below the default: the desktop shows through where a compositor runs, although picom
+        // does not blur.
+        backdrop->setDensity(0.45);
         backdrop->lower();
     }
     QSize sizeHint() const override { return {280, contentHeight}; }
@@ -301,12 +305,12 @@ TEST_P(PanelDesktopTest, DocksFollowsStacksSnapsAndFades)
         const QRgb gap = shot.pixel(at.x - 4, at.y + 20);
         EXPECT_EQ(shot.pixel(at.x + 1, at.y + 1), gap) << "corner";
         const QRgb inside = shot.pixel(at.x + 140, at.y + 200);
-        const QRgb window = panel->palette().color(QPalette::Window).rgb();
+        const QRgb ground = PanelBackdrop::ground(false).rgb();
         EXPECT_NE(inside, gap);
         if (GetParam()) {
-            EXPECT_NE(inside, window) << "the desktop shows through";
+            EXPECT_NE(inside, ground) << "the desktop shows through";
         } else {
-            EXPECT_EQ(inside, window) << "opaque";
+            EXPECT_EQ(inside, ground) << "opaque, in the look's backdrop colour at every opacity";
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QTest>
@@ -31,6 +32,7 @@ TEST(UsageDayButtonTest, TheCalendarChoosesADayAndTodayGoesBack)
     QCalendarWidget* calendar = button.calendar();
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDateTime::fromSecsSinceEpoch(MeterModelHarness::noon).date());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(calendar)->text(QAccessible::Name), "Usage date");
     const QDate earlier = calendar->selectedDate().addDays(-1);
     emit calendar->clicked(earlier);
     QCoreApplication::processEvents();
