@@ -36,7 +36,7 @@ std::optional<RunningApplication> X11Workspace::runningApplication(std::int32_t 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 {
     if ((ownForeground && ownForeground()) || ownActivationHolds()) {
-        return processes.runningApplication(getpid());
+        return ownApplication();
     }
     const xcb_window_t active = activeWindow();
     observeActive(active);
@@ -60,6 +60,15 @@ void X11Workspace::observeActive(xcb_window_t active) const
         zeroSince.reset();
         lastActive = active;
     }
+}
+
+std::optional<RunningApplication> X11Workspace::ownApplication() const
+{
+    // Asked up to 30 times a second while this program is in front; the process listing is read once.
+    if (!ownEntry) {
+        ownEntry = processes.runningApplication(getpid());
+    }
+    return *ownEntry;
 }
 
 bool X11Workspace::ownActivationHolds() const

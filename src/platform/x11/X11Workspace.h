@@ -56,6 +56,7 @@ private:
     // The active window when this program brought itself forward; none when it did not, or another
     // window came forward since.
     mutable std::optional<xcb_window_t> ownActivation;
+    mutable std::optional<std::optional<RunningApplication>> ownEntry;
     std::optional<std::int32_t> announcedProcess;
     // The active window and its owner as last read; the root tells when the active window changes.
     mutable std::optional<xcb_window_t> activeCache;
@@ -65,6 +66,7 @@ private:
     // Reads the active window and notes when it turned zero.
     void observeActive(xcb_window_t active) const;
     bool ownActivationHolds() const;
+    std::optional<RunningApplication> ownApplication() const;
     std::optional<RunningApplication> owner(xcb_window_t window) const;
     void handle(const xcb_generic_event_t& event);
     void activeWindowChanged();
