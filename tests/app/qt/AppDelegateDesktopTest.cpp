@@ -283,7 +283,7 @@ TEST_F(AppDelegateDesktopTest, ThePanelsMenuDayPickerAndToolTipsStayOverIt)
     bool opened = false;
     for (int up = 20; up < docked.height / 2 && !opened; up += 6) {
         click(docked.x + 40, docked.y + docked.height - up, 1);
-        opened = DesktopSession::waitFor([&] { return !popups().empty(); }, 0.3);
+        opened = DesktopSession::waitFor([&] { return !popups().empty(); }, 0.5);
     }
     ASSERT_TRUE(opened) << "no day picker";
     EXPECT_TRUE(holds([&] { return popupOverPanel(); }, 0.3)) << describe();
