@@ -9,7 +9,7 @@ packages=(
     libsimdjson-dev nlohmann-json3-dev
     libicu-dev libssl-dev uuid-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-inter-variable fonts-wqy-microhei
-    libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libxcb-xfixes0-dev libatspi2.0-dev libglib2.0-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libxcb-xfixes0-dev libxcb-shape0-dev libatspi2.0-dev libglib2.0-dev
     dbus-daemon at-spi2-core xvfb openbox picom trayer xterm xdotool x11-utils x11-xserver-utils imagemagick
     qt6-base-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev googletest libbenchmark-dev

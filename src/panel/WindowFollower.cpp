@@ -210,6 +210,11 @@ void WindowFollower::present(bool visible, double now)
         } else if (boundWindow != 0 && (dirtyStacking || !panel.isOnScreen())) {
             panel.orderAbove(boundWindow);
             dirtyStacking = false;
+        } else if (boundWindow == 0 && !panel.isOnScreen()) {
+            // With no host to sit above, it comes up in front, as any window that opens, and then
+            // lets others be raised over it.
+            panel.orderFrontRegardless();
+            dirtyStacking = false;
         }
     }
     if (visible != *model.isPresented) {

@@ -17,6 +17,9 @@ public:
 
     // Brings every window of the application forward, its front window last so it ends up in front.
     virtual void activate(std::int32_t processID) = 0;
+    // Brings this program itself forward; it counts as frontmost until another application comes
+    // forward.
+    virtual void activateOwnApplication() = 0;
     // Another application came to the front; none when the desktop cannot tell which.
     [[nodiscard]] virtual NoticeSubscription
     subscribeActivation(std::function<void(const std::optional<RunningApplication>&)> receiver)

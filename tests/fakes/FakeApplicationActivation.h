@@ -11,6 +11,7 @@ class FakeApplicationActivation final : public ApplicationActivation
 {
 public:
     void activate(std::int32_t processID) override { activated.push_back(processID); }
+    void activateOwnApplication() override { ++ownActivations; }
     NoticeSubscription
     subscribeActivation(std::function<void(const std::optional<RunningApplication>&)> receiver) override
     {
@@ -24,6 +25,7 @@ public:
     Notices<std::optional<RunningApplication>> activations;
     Notices<> desktopChanges;
     std::vector<std::int32_t> activated;
+    int ownActivations = 0;
 };
 
 } // namespace orvane::testing

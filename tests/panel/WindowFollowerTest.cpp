@@ -185,6 +185,29 @@ TEST_F(WindowFollowerTest, ARestoredBindingIsCheckedAtTheFirstSample)
     }
 }
 
+// The restored window is off screen (on another desktop, or minimised) while the user works in
+// another window of the same terminal; not following, the front-window rule does not apply.
+TEST_F(WindowFollowerTest, ARestoredWindowOffScreenGivesWayToASiblingInFront)
+{
+    for (const bool sameInFront : {true, false}) {
+        SCOPED_TRACE(sameInFront ? "the terminal in front" : "another application in front");
+        FollowerRig fixture;
+        fixture.harness.defaults.set("attachedWindowID", 7);
+        fixture.harness.defaults.set("attachedProcessID", terminalPid);
+        fixture.harness.defaults.set("attachedBundle", "xterm");
+        fixture.window(7, terminalPid, "claude", hostFrame, false);
+        fixture.window(11, otherTerminalPid, "shell", {800, 100, 500, 400});
+        fixture.harness.workspace.frontmost
+            = fixture.harness.workspace.runningApplication(sameInFront ? terminalPid : editorPid);
+        auto& follower = fixture.make();
+        fixture.model->followsWindow = false;
+        fixture.run(tick);
+        EXPECT_EQ(follower.windowID(), sameInFront ? 11u : 7u);
+        EXPECT_EQ(follower.restoredOwner(), std::nullopt);
+        EXPECT_EQ(follower.hostFrame().has_value(), sameInFront) << "nothing beside a window off screen";
+    }
+}
+
 TEST_F(WindowFollowerTest, HostWindowsMustBeLargerThan400By250)
 {
     struct Case
@@ -333,6 +356,8 @@ TEST_F(WindowFollowerTest, WithNoHostThePanelShowsOnlyWhileThisProgramIsFrontmos
     run(0.5);
     EXPECT_TRUE(*model->isPresented);
     EXPECT_EQ(panel.alphaValue(), 1);
+    EXPECT_TRUE(panel.isOnScreen()) << "with no host to sit above, it comes up in front";
+    EXPECT_EQ(panel.frontOrders, 1);
 }
 
 TEST_F(WindowFollowerTest, AHostFillingItsScreenPutsThePanelOnTheFloatingLevel)
@@ -470,6 +495,37 @@ TEST_F(WindowFollowerTest, AttachBindsTheChosenWindowAndActivatesItsApplication)
     run(0.5);
     EXPECT_EQ(follower.windowID(), 8u);
     EXPECT_EQ(panel.frame().x, 800 - 10 - 280);
+}
+
+// Chosen in the menu, a window off screen: its application is asked to show it, and the first
+// window of that application that comes on screen within 3 s is the one followed.
+TEST_F(WindowFollowerTest, APendingAttachmentTakesTheWindowThatAppearsWithinThreeSeconds)
+{
+    for (const double appearsAfter : {1.0, 3.5}) {
+        SCOPED_TRACE("appears after " + std::to_string(appearsAfter) + " s");
+        FollowerRig fixture;
+        fixture.window(7, terminalPid, "claude", hostFrame);
+        fixture.window(8, codexPid, "Main", {800, 200, 500, 400}, false);
+        fixture.bringToFront(terminalPid);
+        auto& follower = fixture.make();
+        int changes = 0;
+        fixture.model->onChange = [&] { ++changes; };
+        fixture.run(0.5);
+        fixture.harness.workspace.frontmost = fixture.harness.workspace.runningApplication(editorPid);
+        follower.attach(8);
+        EXPECT_EQ(follower.windowID(), 8u);
+        EXPECT_DOUBLE_EQ(fixture.timer->interval, 1.0 / 60) << "checked every tenth of a second";
+        const int attached = changes;
+
+        fixture.run(appearsAfter);
+        fixture.window(12, codexPid, "Main", {700, 150, 600, 450});
+        fixture.run(0.3);
+        const bool inTime = appearsAfter < WindowFollower::attachmentTime;
+        EXPECT_EQ(follower.windowID(), inTime ? 12u : 8u);
+        EXPECT_EQ(changes, inTime ? attached + 1 : attached);
+        fixture.run(3);
+        EXPECT_DOUBLE_EQ(fixture.timer->interval, 1.0 / 30) << "no check once it ended";
+    }
 }
 
 TEST_F(WindowFollowerTest, ADesktopChangeLooksAgainAtOnceAndAQuarterSecondLater)

@@ -10,6 +10,7 @@
 #include "panel/qt/DragHost.h"
 #include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterView.h"
+#include "platform/ApplicationActivation.h"
 #include "platform/DesktopSettings.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
@@ -156,6 +157,7 @@ void AppDelegate::applicationDidFinishLaunching()
     QMetaObject::invokeMethod(
         this,
         [this] {
+            activateApplication();
             panel->orderFrontRegardless();
             followerRefreshSize();
         },
@@ -317,6 +319,7 @@ void AppDelegate::togglePanel()
 void AppDelegate::showOpacity()
 {
     model->showPanel = true;
+    activateApplication();
     followerUpdate();
     model->showingOpacity = true;
 }
@@ -391,6 +394,13 @@ void AppDelegate::attach(std::uint32_t window)
 {
     if (follower) {
         follower->attach(window);
+    }
+}
+
+void AppDelegate::activateApplication()
+{
+    if (services.activation) {
+        services.activation->activateOwnApplication();
     }
 }
 

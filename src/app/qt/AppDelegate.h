@@ -18,6 +18,7 @@ class QVariant;
 
 namespace orvane {
 
+class ApplicationActivation;
 class DesktopCompositor;
 class DesktopSettings;
 class DragHost;
@@ -48,6 +49,8 @@ public:
         // The X11 services of the panel window; none offscreen, where Qt orders it.
         WindowOrdering* ordering = nullptr;
         DesktopCompositor* compositor = nullptr;
+        // Brings this program forward; none offscreen.
+        ApplicationActivation* activation = nullptr;
         // Makes the follower that docks the panel; unset, the panel only shows and hides.
         std::function<std::unique_ptr<WindowFollower>(GlassPanel&, MeterModel&)> makeFollower;
     };
@@ -100,6 +103,7 @@ private:
     void followerUpdate();
     void followerRefreshSize();
     std::vector<StatusMenu::Target> attachmentTargets() const;
+    void activateApplication();
     void attach(std::uint32_t window);
 
     Services services;

@@ -140,6 +140,7 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     if (x11) {
         shell.ordering = &x11->ordering();
         shell.compositor = &x11->compositor();
+        shell.activation = &x11->workspace();
         shell.makeFollower = [&](GlassPanel& panel, MeterModel& meter) {
             FollowerServices follow;
             follow.windowList = &x11->windowList();

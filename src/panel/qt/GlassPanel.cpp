@@ -4,7 +4,10 @@
 #include "platform/DesktopCompositor.h"
 #include "platform/WindowOrdering.h"
 #include "platform/qt/QtScreens.h"
+#include "platform/qt/QtX11Surface.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -12,10 +15,23 @@
 #include <QWindow>
 
 namespace orvane {
+namespace {
+
+// Our windows that must stay over the panel: menus, the day picker, tool tips and dialogs.
+bool standsOverPanel(const QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    return window.isVisible()
+        && (type == Qt::Popup || type == Qt::ToolTip || qobject_cast<const QDialog*>(&window) != nullptr);
+}
+
+} // namespace
 
 GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, QWidget* parent)
+    // A tool window: Qt closes every open menu when any other kind of top-level window is shown, and
+    // the panel shows because a menu of ours opened.
     : QWidget(parent,
-              Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
+              Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
                   | Qt::NoDropShadowWindowHint)
     , ordering(ordering)
     , compositor(compositor)
@@ -23,6 +39,8 @@ GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, 
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
+    // The panel never becomes the active window, where Qt shows tool tips only.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // A window's visual is chosen once, when it is made: the window has an alpha channel wherever a
     // compositor may run, so that one starting later can show it translucent. While none runs, the
     // content paints every pixel opaque (an ARGB window shows its colours as they are, black where
@@ -156,23 +174,49 @@ bool GlassPanel::isOnScreen() const
 
 void GlassPanel::orderAbove(std::uint32_t host)
 {
-    if (!isVisible()) {
-        show();
-    }
+    showUnordered();
     if (ordering != nullptr) {
         ordering->placeAbove(winId(), host);
+        keepUnderOwnWindows();
     }
 }
 
 void GlassPanel::orderFrontRegardless()
 {
-    if (!isVisible()) {
-        show();
-    }
+    showUnordered();
     if (ordering != nullptr) {
         ordering->bringToFront(winId());
+        keepUnderOwnWindows();
     } else {
         raise();
+    }
+}
+
+void GlassPanel::showUnordered()
+{
+    if (isVisible()) {
+        return;
+    }
+    show();
+    // Qt raises a tool window it shows; the ordering that follows goes through another connection
+    // and must come after that.
+    if (ordering != nullptr) {
+        QtX11Surface::finishRequests();
+    }
+}
+
+void GlassPanel::keepUnderOwnWindows()
+{
+    std::vector<std::uint64_t> over;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        // WORKAROUND: a tool tip's window is made again for its screen, and the widget keeps the
+        // number of the first one; its QWindow knows the window that is shown.
+        if (window != this && standsOverPanel(*window) && window->windowHandle() != nullptr) {
+            over.push_back(window->windowHandle()->winId());
+        }
+    }
+    if (!over.empty()) {
+        ordering->keepUnder(winId(), over);
     }
 }
 
@@ -188,6 +232,9 @@ void GlassPanel::setIgnoresMouseEvents(bool ignores)
     // The window's input region goes too, so clicks reach the windows below it.
     if (QWindow* window = windowHandle()) {
         window->setFlag(Qt::WindowTransparentForInput, ignores);
+    }
+    if (!ignores) {
+        QtX11Surface::resetInputRegion(*this);
     }
 }
 

@@ -86,6 +86,10 @@ private:
     QWidget* content = nullptr;
 
     bool frameChangeAllowed() const { return !managed || applying; }
+    // Maps the window where it is in the stacking order.
+    void showUnordered();
+    // Our menus, popups and dialogs stay over the panel however it was ordered.
+    void keepUnderOwnWindows();
     void setGeometryDirectly(const ScreenRect& frame);
     void followCompositor();
     void updateMask();

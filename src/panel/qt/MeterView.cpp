@@ -114,9 +114,7 @@ void MeterView::refreshNow()
     reading = MeterReading::read(*model, &reading);
     measuring->display(reading, allModels);
     presented->display(reading, allModels);
-    if (measuring->layout()) {
-        measuring->layout()->activate();
-    }
+    measure();
     const QSize size = sizeHint();
     if (size != measuredSize) {
         measuredSize = size;
@@ -125,6 +123,22 @@ void MeterView::refreshNow()
         presented->resize(size);
     }
     present(*model->isPresented);
+}
+
+void MeterView::measure()
+{
+    // Qt lays out a hidden widget only when asked: a row shown or hidden inside the speed card of the
+    // copy that is never shown would not reach its size. Innermost first, each layout passes its
+    // change up to the next.
+    const auto inside = measuring->findChildren<QWidget*>();
+    for (auto widget = inside.rbegin(); widget != inside.rend(); ++widget) {
+        if (QLayout* layout = (*widget)->layout()) {
+            layout->activate();
+        }
+    }
+    if (measuring->layout()) {
+        measuring->layout()->activate();
+    }
 }
 
 QSize MeterView::sizeHint() const

@@ -52,6 +52,8 @@ protected:
 
 private:
     void scheduleRefresh();
+    // Lays the measuring copy out afresh for what it shows now.
+    void measure();
     void present(bool presentedNow);
     void stepTransition();
     PanelEnvironment environmentFor(const MeterModel& model) const;

@@ -19,6 +19,7 @@ public:
 
     void placeAbove(std::uint64_t window, std::uint32_t host) override;
     void bringToFront(std::uint64_t window) override;
+    void keepUnder(std::uint64_t window, const std::vector<std::uint64_t>& over) override;
     NoticeSubscription subscribeStackingChange(std::function<void()> receiver) override;
 
 private:

@@ -35,8 +35,8 @@ std::optional<RunningApplication> X11Workspace::runningApplication(std::int32_t 
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 {
-    if (ownForeground && ownForeground()) {
-        return processes.runningApplication(getpid());
+    if ((ownForeground && ownForeground()) || ownActivationHolds()) {
+        return ownApplication();
     }
     const xcb_window_t active = activeWindow();
     observeActive(active);
@@ -60,6 +60,29 @@ void X11Workspace::observeActive(xcb_window_t active) const
         zeroSince.reset();
         lastActive = active;
     }
+}
+
+std::optional<RunningApplication> X11Workspace::ownApplication() const
+{
+    // Asked up to 30 times a second while this program is in front; the process listing is read once.
+    if (!ownEntry) {
+        ownEntry = processes.runningApplication(getpid());
+    }
+    return *ownEntry;
+}
+
+bool X11Workspace::ownActivationHolds() const
+{
+    if (!ownActivation) {
+        return false;
+    }
+    // A zero comes between two windows; only another window ends it.
+    const xcb_window_t active = activeWindow();
+    if (active == XCB_WINDOW_NONE || active == *ownActivation) {
+        return true;
+    }
+    ownActivation.reset();
+    return false;
 }
 
 std::optional<std::filesystem::path> X11Workspace::applicationLocation(const std::string& bundleIdentifier) const
@@ -93,6 +116,12 @@ void X11Workspace::activate(std::int32_t processID)
         }
     }
     connection.flush();
+}
+
+void X11Workspace::activateOwnApplication()
+{
+    ownActivation = activeWindow();
+    announce(frontmostApplication());
 }
 
 NoticeSubscription
@@ -167,7 +196,7 @@ void X11Workspace::activeWindowChanged()
     observeActive(active);
     // A zero is not yet a change: the next window usually follows at once.
     if (active != XCB_WINDOW_NONE) {
-        announce(owner(active));
+        announce(frontmostApplication());
     }
 }
 

@@ -26,6 +26,10 @@ public:
     bool darkAppearance() const override;
 
     void activate(std::int32_t processID) override;
+    // Window managers activate only the windows they manage, and ours are not managed (the panel,
+    // menus and tool tips are override-redirect): this program counts as frontmost until the active
+    // window changes.
+    void activateOwnApplication() override;
     NoticeSubscription
     subscribeActivation(std::function<void(const std::optional<RunningApplication>&)> receiver) override;
     NoticeSubscription subscribeDesktopChange(std::function<void()> receiver) override;
@@ -49,6 +53,10 @@ private:
     // What the last reads saw; kept up to date by every read, also by those that only ask.
     mutable xcb_window_t lastActive = XCB_WINDOW_NONE;
     mutable std::optional<double> zeroSince;
+    // The active window when this program brought itself forward; none when it did not, or another
+    // window came forward since.
+    mutable std::optional<xcb_window_t> ownActivation;
+    mutable std::optional<std::optional<RunningApplication>> ownEntry;
     std::optional<std::int32_t> announcedProcess;
     // The active window and its owner as last read; the root tells when the active window changes.
     mutable std::optional<xcb_window_t> activeCache;
@@ -57,6 +65,8 @@ private:
     xcb_window_t activeWindow() const;
     // Reads the active window and notes when it turned zero.
     void observeActive(xcb_window_t active) const;
+    bool ownActivationHolds() const;
+    std::optional<RunningApplication> ownApplication() const;
     std::optional<RunningApplication> owner(xcb_window_t window) const;
     void handle(const xcb_generic_event_t& event);
     void activeWindowChanged();

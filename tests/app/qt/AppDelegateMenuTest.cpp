@@ -1,9 +1,13 @@
 #include "app/QuotaRows.h"
 #include "app/qt/AppDelegate.h"
 #include "app/qt/MenuBuilder.h"
+#include "fakes/FakeApplicationActivation.h"
 #include "fakes/FakeLoginItems.h"
+#include "fakes/FakeScreens.h"
+#include "fakes/ManualTimer.h"
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
+#include "panel/WindowFollower.h"
 #include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterView.h"
 #include "store/UsageStore.h"
@@ -18,6 +22,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -313,6 +318,10 @@ TEST_F(AppDelegateMenuTest, LaunchAtLoginShowsItsStatus)
 
 TEST_F(AppDelegateMenuTest, PanelRowsAct)
 {
+    testing::FakeApplicationActivation activation;
+    AppDelegate::Services services {harness.defaults, loginItems, quotas, "/tmp/build/orvane", harness.home};
+    services.activation = &activation;
+    delegate = std::make_unique<AppDelegate>(model, std::move(services));
     model->chooseLanguage(InterfaceLanguage::english);
     find(*menu(), "Hide panel")->trigger();
     EXPECT_FALSE(*model->showPanel);
@@ -320,6 +329,7 @@ TEST_F(AppDelegateMenuTest, PanelRowsAct)
     find(*menu(), "Opacity…")->trigger();
     EXPECT_TRUE(*model->showPanel);
     EXPECT_TRUE(*model->showingOpacity);
+    EXPECT_EQ(activation.ownActivations, 1) << "the program comes to the front to show it";
     const bool peak = *model->showsTodayPeakSpeed;
     find(*menu(), "Show today’s peak speed")->trigger();
     EXPECT_EQ(*model->showsTodayPeakSpeed, !peak);
@@ -327,6 +337,65 @@ TEST_F(AppDelegateMenuTest, PanelRowsAct)
     const bool foreground = *model->onlyForeground;
     find(*menu(), "Foreground only")->trigger();
     EXPECT_EQ(*model->onlyForeground, !foreground);
+}
+
+// Two terminal windows to attach to, through a follower on fakes; the row of the window the model
+// is attached to is the one checked.
+TEST_F(AppDelegateMenuTest, TheAttachRowOfTheAttachedWindowIsChecked)
+{
+    harness.workspace.applications
+        = {{4200, "xterm", "XTerm", std::nullopt, {}}, {4201, "xterm", "XTerm", std::nullopt, {}}};
+    harness.windowList.entries = {{7, 4200, 0, "claude", ScreenRect {100, 100, 600, 500}, true},
+                                  {8, 4201, 0, "shell", ScreenRect {800, 100, 500, 400}, true}};
+    testing::FakeScreens screens;
+    screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}};
+    testing::FakeApplicationActivation activation;
+    AppDelegate::Services services {harness.defaults, loginItems, quotas, "/tmp/build/orvane", harness.home};
+    services.makeFollower = [&](GlassPanel& panel, MeterModel& meter) {
+        FollowerServices follow;
+        follow.windowList = &harness.windowList;
+        follow.workspace = &harness.workspace;
+        follow.activation = &activation;
+        follow.screens = &screens;
+        follow.defaults = &harness.defaults;
+        follow.mainQueue = &harness.mainQueue;
+        follow.timer = std::make_unique<testing::ManualTimer>();
+        follow.uptime = [] { return 1000.0; };
+        return std::make_unique<WindowFollower>(panel, meter, std::move(follow));
+    };
+    delegate = std::make_unique<AppDelegate>(model, std::move(services));
+    model->chooseLanguage(InterfaceLanguage::english);
+    delegate->applicationDidFinishLaunching();
+
+    const auto checked = [&](const std::string& title) {
+        const auto made = menu();
+        return state(*find(submenu(*made, "Attach to window"), title)) == MenuState::on;
+    };
+    attach({8, 4201, "xterm", "XTerm", "shell"});
+    EXPECT_TRUE(checked("XTerm — shell"));
+    EXPECT_FALSE(checked("XTerm — claude"));
+    attach({7, 4200, "xterm", "XTerm", "claude"});
+    EXPECT_TRUE(checked("XTerm — claude"));
+    EXPECT_FALSE(checked("XTerm — shell"));
+}
+
+// The level the panel starts on, before the follower sets its own; the view timer's first tick
+// follows the viewed thread and reads the host's look again.
+TEST_F(AppDelegateMenuTest, LaunchSetsTheFirstLevelAndTheViewTimerTicksAfterASecond)
+{
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows ? "following" : "free");
+        model->followsWindow = follows;
+        delegate = std::make_unique<AppDelegate>(
+            model, AppDelegate::Services {harness.defaults, loginItems, quotas, "/tmp/build/orvane", harness.home});
+        delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(delegate->panel->level(), follows ? WindowLevel::normal : WindowLevel::floating);
+        EXPECT_EQ(delegate->panel->alphaValue(), 0) << "faded in by the follower";
+    }
+    harness.settle();
+    ASSERT_TRUE(harness.appearance().pending.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.appearance().pending.empty(); }, 3000))
+        << "no look read by the view timer";
 }
 
 TEST_F(AppDelegateMenuTest, AnOpenMenuIsNeverSwappedButItsQuotaRowsAreRewritten)

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QWindow>
 #include <tuple>
 
 namespace orvane {
@@ -137,6 +139,26 @@ TEST(GlassPanelTest, OrderingGoesThroughTheDesktopAndShowsThePanel)
     EXPECT_DOUBLE_EQ(panel.alphaValue(), 0.25);
     EXPECT_EQ(panel.windowFlags() & Qt::BypassWindowManagerHint, Qt::BypassWindowManagerHint)
         << "override-redirect on X11";
+}
+
+// The panel shows because a menu of ours opened: the menu stays open, and over the panel.
+TEST(GlassPanelTest, ShowingThePanelLeavesAnOpenMenuOpenAndOverIt)
+{
+    testing::FakeWindowOrdering ordering;
+    GlassPanel panel(&ordering, nullptr);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    menu.popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    panel.orderFrontRegardless();
+    EXPECT_TRUE(menu.isVisible());
+    ASSERT_EQ(ordering.keptUnder.size(), 1u);
+    EXPECT_EQ(ordering.keptUnder.front(),
+              std::pair(static_cast<std::uint64_t>(panel.winId()),
+                        std::vector<std::uint64_t> {menu.windowHandle()->winId()}));
+    menu.close();
+    panel.orderAbove(42);
+    EXPECT_EQ(ordering.keptUnder.size(), 1u) << "nothing of ours to stay under";
 }
 
 TEST(GlassPanelTest, TranslucentWithACompositorElseOpaqueWithRoundedCorners)

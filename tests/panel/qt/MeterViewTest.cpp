@@ -93,6 +93,30 @@ TEST(MeterViewTest, TheMeasuringCopyAloneDecidesTheSize)
     EXPECT_TRUE(view.presentedContent()->isHidden());
 }
 
+// The peak row sits inside the speed card, a widget of its own in the copy that is never shown:
+// showing or hiding it must still reach the panel's size.
+TEST(MeterViewTest, RowsInsideTheSpeedCardResizeThePanel)
+{
+    PanelTestModel fixture;
+    MeterView view(fixture.model);
+    view.show();
+    fixture.model->loading = false;
+    fixture.model->showsTodayPeakSpeed = true;
+    fixture.settle();
+    const int withPeak = view.sizeHint().height();
+
+    fixture.model->showsTodayPeakSpeed = false;
+    fixture.settle();
+    const int withoutPeak = view.sizeHint().height();
+    EXPECT_LT(withoutPeak, withPeak - 20) << "the rule and the peak row are gone";
+    EXPECT_EQ(view.presentedContent()->height(), withoutPeak);
+
+    fixture.model->showsTodayPeakSpeed = true;
+    fixture.settle();
+    EXPECT_EQ(view.sizeHint().height(), withPeak);
+    EXPECT_EQ(view.presentedContent()->height(), withPeak) << "rows do not overlap at the old height";
+}
+
 TEST(MeterViewTest, TheOpacityRowCoversTheHeaderWithoutChangingItsHeight)
 {
     PanelTestModel fixture;
