@@ -7,6 +7,7 @@
 #include "text/TextFormat.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,12 +58,14 @@ const char* const schema[] = {
 UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
     : root(std::move(root))
     , readOnly(readOnly)
+    , file(database)
 {
     if (readOnly) {
         openReadOnly(database);
     } else {
         openWritable(database);
     }
+    noteIdentity();
 }
 
 UsageStore::~UsageStore() = default;
@@ -180,6 +183,53 @@ void UsageStore::loadCursors()
     });
 }
 
+void UsageStore::noteIdentity()
+{
+    struct stat status
+    {
+    };
+    if (stat(file.c_str(), &status) == 0) {
+        device = status.st_dev;
+        inode = status.st_ino;
+    }
+}
+
+bool UsageStore::replaced() const
+{
+    if (damaged) {
+        return true;
+    }
+    struct stat status
+    {
+    };
+    if (stat(file.c_str(), &status) != 0 || status.st_dev != device || status.st_ino != inode) {
+        return true;
+    }
+    // A file overwritten in place keeps its identity; its header tells.
+    static constexpr std::string_view header("SQLite format 3\0", 16);
+    return db.fileStart(header.size()) != header;
+}
+
+void UsageStore::abandon()
+{
+    struct stat status
+    {
+    };
+    // Still the same file, overwritten or damaged: what its log holds must not be written into it,
+    // nor laid over it by the next connection, which would then take the file for a cache of ours.
+    const bool sameFile = stat(file.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
+    if (sameFile) {
+        db.keepFromCheckpointOnClose();
+    }
+    codexStatements.reset();
+    db = SqliteConnection();
+    if (sameFile) {
+        std::error_code ignored;
+        std::filesystem::remove(file.string() + "-wal", ignored);
+        std::filesystem::remove(file.string() + "-shm", ignored);
+    }
+}
+
 void UsageStore::execute(const std::string& sql, const std::vector<SqlValue>& parameters)
 {
     auto statement = prepare(sql);
@@ -234,8 +284,24 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, SqliteStatement& 
     }
 }
 
-void UsageStore::fail() const
+void UsageStore::noteFailure(int code)
 {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        full = true;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        damaged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void UsageStore::fail()
+{
+    noteFailure(db.errorCode());
     throw StoreError(db.errorMessage());
 }
 

@@ -85,6 +85,17 @@ std::optional<nlohmann::json> JsonUserDefaults::persistentDomain(const std::stri
 
 void JsonUserDefaults::save()
 {
+    // Settings are written from event handlers all over the interface: a failure must end there.
+    try {
+        write();
+        failure.reset();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+}
+
+void JsonUserDefaults::write()
+{
     std::filesystem::create_directories(file.parent_path());
     if (unreadable) {
         // Keep what the user had before our first write replaces it.
