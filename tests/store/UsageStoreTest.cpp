@@ -14,17 +14,8 @@
 namespace orvane {
 namespace {
 
+using testing::listing;
 using testing::TemporaryFolder;
-
-std::vector<std::string> listing(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void makeFormerCache(const std::filesystem::path& file, const std::string& marker)
 {
