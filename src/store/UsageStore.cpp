@@ -1,11 +1,13 @@
 #include "store/UsageStore.h"
 
+#include "base/PrivateFolder.h"
 #include "store/CodexStatements.h"
 #include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 #include "text/TextFormat.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -53,6 +55,26 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS sessions_project ON sessions(project,updated)",
 };
 
+// The cache is ours, never a link to somewhere else that it would be written into.
+bool isLink(const std::filesystem::path& database)
+{
+    struct stat status
+    {
+    };
+    return lstat(database.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Project paths, thread titles and token counts are nobody else's business, whatever the creation
+// mask; SQLite gives its log and index the file's mode when it makes them, those made before are set
+// here. By path, without opening the files: closing a descriptor of a file would drop the locks that
+// SQLite's connections of this process hold on it.
+void keepPrivate(const std::filesystem::path& database)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fchmodat(AT_FDCWD, (database.string() + suffix).c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
 } // namespace
 
 UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
@@ -74,7 +96,10 @@ void UsageStore::openWritable(const std::filesystem::path& database)
 {
     // A bare file name lives in the working folder, which exists; there is nothing to make.
     if (const auto folder = database.parent_path(); !folder.empty()) {
-        std::filesystem::create_directories(folder);
+        PrivateFolder::create(folder);
+    }
+    if (isLink(database)) {
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
     db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | confined, writableBusyTimeout);
     if (!db.isOpen()) {
@@ -110,6 +135,8 @@ void UsageStore::openWritable(const std::filesystem::path& database)
         db.execute("ROLLBACK");
         throw;
     }
+    // Before the log is made, which takes the mode of the file.
+    keepPrivate(database);
     switchToWriteAheadLog();
     UsageSummary::create(*this);
     loadCursors();
@@ -166,6 +193,9 @@ void UsageStore::switchToWriteAheadLog()
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
+    if (isLink(database)) {
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
+    }
     db = SqliteConnection(database, SQLITE_OPEN_READONLY | confined, readOnlyBusyTimeout);
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));

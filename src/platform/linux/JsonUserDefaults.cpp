@@ -1,6 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
 #include "base/AtomicFile.h"
+#include "base/PrivateFolder.h"
 
 #include <fstream>
 #include <sstream>
@@ -96,7 +97,7 @@ void JsonUserDefaults::save()
 
 void JsonUserDefaults::write()
 {
-    std::filesystem::create_directories(file.parent_path());
+    PrivateFolder::create(file.parent_path());
     if (unreadable) {
         // Keep what the user had before our first write replaces it.
         std::filesystem::path aside = file;
@@ -104,7 +105,8 @@ void JsonUserDefaults::write()
         std::filesystem::rename(file, aside);
         unreadable = false;
     }
-    AtomicFile::write(file, values.dump(2) + "\n", 0644);
+    // Project folders and choices are nobody else's business.
+    AtomicFile::write(file, values.dump(2) + "\n", 0600);
 }
 
 } // namespace orvane
