@@ -26,56 +26,17 @@ settings-full | cache-full)
     ;;
 esac
 
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    if [ -n "${ORVANE_OWN_MOUNTS:-}" ]; then
-        grep -o " $work/[^ ]*" /proc/self/mounts | sort -r | xargs -r umount -l 2>/dev/null || true
-    fi
-    rm -rf "$work"
+. "$(dirname "$0")/DesktopSession.sh"
+# The small disks, before their folders go.
+beforeRemoval() {
+    grep -o " $work/[^ ]*" /proc/self/mounts | sort -r | xargs -r umount -l 2>/dev/null || true
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($case): $*" >&2
-    if [ -f "$work/orvane.log" ]; then
-        sed 's/^/orvane: /' "$work/orvane.log" >&2
-    fi
-    exit 1
-}
-
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
+isolatedHome
 config=$XDG_CONFIG_HOME/orvane
 data=$XDG_DATA_HOME/orvane
 cache=$data/usage-v2.sqlite
 logs=$HOME/.codex/sessions/$(date -u +%Y/%m/%d)
-mkdir -p "$config" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$logs"
-chmod 700 "$XDG_RUNTIME_DIR"
-echo '{"interfaceLanguage": "en"}' >"$config/defaults.json"
+mkdir -p "$logs"
 
 # A tmpfs of the given size at the folder; false where mounting is not allowed.
 smallDisk() {
@@ -118,18 +79,8 @@ digest() { if [ -f "$1" ]; then sha256sum <"$1"; else echo none; fi; }
 usageRows() { sqlite3 -readonly "$1" "SELECT COUNT(*) FROM usage"; }
 hasRows() { [ "$(usageRows "$1")" -eq "$2" ]; }
 
-startDesktop() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
-    trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-        --transparent false --expand false >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+# The xterm to dock beside.
+startHost() {
     xterm -T "codex work" -e sleep 600 >/dev/null 2>&1 &
     pids+=($!)
     eventually 10 xdotool search --onlyvisible --name '^codex work$' >/dev/null || fail "the xterm did not open"
@@ -142,16 +93,6 @@ startProgram() {
     pids+=("$application")
 }
 
-# The program's visible windows as "id width height x y", one a line.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$WINDOW $WIDTH $HEIGHT $X $Y"
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit }' | grep .; }
-panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
 docked() {
     local x hostX hostWidth
     read -r _ _ _ x _ < <(panel)
@@ -160,7 +101,6 @@ docked() {
     [ "$x" -eq $((hostX + hostWidth + 10)) ] || [ "$x" -eq $((hostX - 290)) ]
 }
 running() { kill -0 "$application" 2>/dev/null; }
-menuOpen() { windows | awk '$3 > 100 && $2 != 280' | grep -q .; }
 
 # The width in pixels of the ink on the panel's last text row (under "Today's models").
 lastRowInkWidth() {
@@ -187,7 +127,7 @@ quit() {
     local width height x y
     read -r _ width height x y < <(trayIcon)
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
-    eventually 5 menuOpen || fail "the tray menu did not open"
+    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
     sleep 0.3
     xdotool key ctrl+q
     eventually 10 sh -c "! kill -0 $application" || fail "Quit did not end the program"
@@ -199,6 +139,7 @@ quit() {
 # Docking beside the xterm saves the window it follows: the program must live through that.
 settingsSurvive() {
     startDesktop
+    startHost
     startProgram
     eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
     eventually 10 docked || fail "the panel did not dock beside the xterm"
@@ -231,6 +172,7 @@ cache-full)
     mkdir -p "$data"
     fillUpBut "$XDG_DATA_HOME" 400
     startDesktop
+    startHost
     startProgram
     eventually 15 hasRows "$cache" 20 || fail "the small log's rows were not stored"
     # Reading the large log again on every 2-second pass reads it six times in twelve seconds.
@@ -256,6 +198,7 @@ cache-unopened)
     # A file where the data folder belongs: no cache can be made (root included).
     touch "$data"
     startDesktop
+    startHost
     startProgram
     eventually 10 docked || fail "the panel did not dock beside the xterm"
     # "Loading" is about 50 pixels wide; the message that the cache cannot be opened is far wider.
@@ -266,6 +209,7 @@ cache-unopened)
 cache-replaced)
     codexLog 20 11111111-0000-4000-8000-000000000001 "$logs/rollout-small.jsonl"
     startDesktop
+    startHost
     startProgram
     eventually 15 hasRows "$cache" 20 || fail "the log's rows were not stored"
     # Deleted: a new cache is made and the logs read into it again.
