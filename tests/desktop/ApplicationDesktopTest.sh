@@ -8,9 +8,9 @@ set -euo pipefail
 
 program=$1
 screenshots=${2:-}
+# Settings in English.
 . "$(dirname "$0")/DesktopSession.sh"
-isolatedHome
-startDesktop
+echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
 for title in "claude one" "codex two"; do
     xterm -T "$title" -e sleep 600 >/dev/null 2>&1 &
@@ -21,6 +21,8 @@ done
 "$program" >"$work/orvane.log" 2>&1 &
 application=$!
 pids+=("$application")
+
+. "$(dirname "$0")/ProgramWindows.sh"
 
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 panel >/dev/null || fail "the panel did not show"

@@ -1,18 +1,15 @@
-# Sourced by the desktop tests: a temporary folder that goes with the test and the processes they
-# started (`pids`), an isolated home, a desktop of its own and the program's windows on it.
+# Sourced by the desktop tests that drive the real program: a clean home with no session bus, and a
+# desktop of its own (Xvfb on a free display number, so tests run side by side, openbox and trayer
+# as the tray host). Whatever is added to `pids` ends with the test, and `work` is removed.
 
 work=$(mktemp -d)
 pids=()
 
-# A test with more to undo before its folder goes defines beforeRemoval.
 cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    if declare -F beforeRemoval >/dev/null; then
-        beforeRemoval
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,47 +36,26 @@ eventually() {
     return 1
 }
 
-# A clean home, settings in English, no session bus (Qt would start one of its own otherwise).
-isolatedHome() {
-    export HOME=$work/home
-    export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-    export XDG_RUNTIME_DIR=$work/runtime
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    export LANG=C.UTF-8
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
-    mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
-}
+# Qt would start a session bus of its own without DBUS_SESSION_BUS_ADDRESS.
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+export LANG=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
+mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
-# Xvfb on a display number of its own, so tests can run side by side, with openbox and trayer.
-startDesktop() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-    eventually 10 managed || fail "openbox did not start"
-    trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-        --transparent false --expand false >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
-}
-
-# The program's visible windows as "id width height x y", one a line.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$WINDOW $WIDTH $HEIGHT $X $Y"
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 } END { }' | grep .; }
-# The panel is 280 points wide; the menu is wider.
-panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
-openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
-noMenu() { ! openMenu >/dev/null; }
-noPanel() { ! panel >/dev/null; }
+openbox >/dev/null 2>&1 &
+pids+=($!)
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+eventually 10 managed || fail "openbox did not start"
+trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
+    --transparent false --expand false >/dev/null 2>&1 &
+pids+=($!)
+eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"

@@ -27,11 +27,13 @@ settings-full | cache-full)
 esac
 
 . "$(dirname "$0")/DesktopSession.sh"
-# The small disks, before their folders go.
-beforeRemoval() {
+. "$(dirname "$0")/ProgramWindows.sh"
+# The small disks go before the folders they are mounted on.
+unmountSmallDisks() {
     grep -o " $work/[^ ]*" /proc/self/mounts | sort -r | xargs -r umount -l 2>/dev/null || true
 }
-isolatedHome
+trap 'unmountSmallDisks; cleanup' EXIT
+echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 config=$XDG_CONFIG_HOME/orvane
 data=$XDG_DATA_HOME/orvane
 cache=$data/usage-v2.sqlite
@@ -138,7 +140,6 @@ quit() {
 
 # Docking beside the xterm saves the window it follows: the program must live through that.
 settingsSurvive() {
-    startDesktop
     startHost
     startProgram
     eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
@@ -171,7 +172,6 @@ cache-full)
     smallDisk "$XDG_DATA_HOME" 32m || exit $skipped
     mkdir -p "$data"
     fillUpBut "$XDG_DATA_HOME" 400
-    startDesktop
     startHost
     startProgram
     eventually 15 hasRows "$cache" 20 || fail "the small log's rows were not stored"
@@ -197,7 +197,6 @@ cache-full)
 cache-unopened)
     # A file where the data folder belongs: no cache can be made (root included).
     touch "$data"
-    startDesktop
     startHost
     startProgram
     eventually 10 docked || fail "the panel did not dock beside the xterm"
@@ -208,7 +207,6 @@ cache-unopened)
     ;;
 cache-replaced)
     codexLog 20 11111111-0000-4000-8000-000000000001 "$logs/rollout-small.jsonl"
-    startDesktop
     startHost
     startProgram
     eventually 15 hasRows "$cache" 20 || fail "the log's rows were not stored"
