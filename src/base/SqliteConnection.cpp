@@ -56,6 +56,16 @@ bool SqliteConnection::execute(const std::string& sql) const
     return db != nullptr && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+int SqliteConnection::errorCode() const
+{
+    return db == nullptr ? SQLITE_CANTOPEN : sqlite3_errcode(db);
+}
+
+std::string SqliteConnection::errorMessage() const
+{
+    return db == nullptr ? std::string(sqlite3_errstr(SQLITE_CANTOPEN)) : std::string(sqlite3_errmsg(db));
+}
+
 std::string SqliteConnection::fileStart(std::size_t bytes) const
 {
     sqlite3_file* file = nullptr;
@@ -76,16 +86,6 @@ void SqliteConnection::keepFromCheckpointOnClose() const
     if (db != nullptr) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-}
-
-int SqliteConnection::errorCode() const
-{
-    return db == nullptr ? SQLITE_CANTOPEN : sqlite3_errcode(db);
-}
-
-std::string SqliteConnection::errorMessage() const
-{
-    return db == nullptr ? std::string(sqlite3_errstr(SQLITE_CANTOPEN)) : std::string(sqlite3_errmsg(db));
 }
 
 } // namespace orvane

@@ -122,6 +122,31 @@ TEST_F(OpenCodeDatabaseTest, KeepsSessionsWithoutRepliesAndSkipsMessagesWithoutC
         "tokens":{"input":3},"time":{"created":30.0}})"));
 }
 
+TEST_F(OpenCodeDatabaseTest, AMissingFileIsNoError)
+{
+    EXPECT_TRUE(OpenCodeDatabase::read(folder / "none.db").empty());
+    EXPECT_EQ(OpenCodeDatabase::defaultLocation("/data"), "/data/opencode/opencode.db");
+}
+
+TEST_F(OpenCodeDatabaseTest, FailuresCarryTheTextTheyShow)
+{
+    std::filesystem::create_directory(folder / "folder.db");
+    EXPECT_EQ(failure(folder / "folder.db"), "OpenCode 数据库无法打开");
+
+    folder.write("garbage.db", std::string(4096, 'g'));
+    EXPECT_EQ(failure(folder / "garbage.db"), "OpenCode 数据格式有变");
+
+    const auto empty = folder / "other.db";
+    TestDatabase(empty).execute("CREATE TABLE session(id TEXT)");
+    EXPECT_EQ(failure(empty), "OpenCode 数据格式有变");
+
+    TestDatabase writer(file);
+    writer.execute("BEGIN EXCLUSIVE");
+    EXPECT_EQ(failure(file), "OpenCode 读取中断");
+    writer.execute("ROLLBACK");
+    EXPECT_TRUE(released());
+}
+
 // OpenCode keeps its database in write-ahead-log mode; closed, it leaves the file alone beside it.
 TEST_F(OpenCodeDatabaseTest, ReadingADatabaseOpenCodeHasClosedLeavesNothingBeside)
 {
@@ -159,31 +184,6 @@ TEST_F(OpenCodeDatabaseTest, ReadsWhatOpenCodeCommittedToItsLogWhileItRuns)
     EXPECT_NE(std::find(ids.begin(), ids.end(), "ses_committed"), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), "ses_pending"), ids.end());
     opencode.execute("COMMIT");
-}
-
-TEST_F(OpenCodeDatabaseTest, AMissingFileIsNoError)
-{
-    EXPECT_TRUE(OpenCodeDatabase::read(folder / "none.db").empty());
-    EXPECT_EQ(OpenCodeDatabase::defaultLocation("/data"), "/data/opencode/opencode.db");
-}
-
-TEST_F(OpenCodeDatabaseTest, FailuresCarryTheTextTheyShow)
-{
-    std::filesystem::create_directory(folder / "folder.db");
-    EXPECT_EQ(failure(folder / "folder.db"), "OpenCode 数据库无法打开");
-
-    folder.write("garbage.db", std::string(4096, 'g'));
-    EXPECT_EQ(failure(folder / "garbage.db"), "OpenCode 数据格式有变");
-
-    const auto empty = folder / "other.db";
-    TestDatabase(empty).execute("CREATE TABLE session(id TEXT)");
-    EXPECT_EQ(failure(empty), "OpenCode 数据格式有变");
-
-    TestDatabase writer(file);
-    writer.execute("BEGIN EXCLUSIVE");
-    EXPECT_EQ(failure(file), "OpenCode 读取中断");
-    writer.execute("ROLLBACK");
-    EXPECT_TRUE(released());
 }
 
 } // namespace
