@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/BoundedFile.h"
 #include "base/FileDescriptor.h"
+#include "base/PrivateFolder.h"
 #include "base/Sha256.h"
 #include "base/WallClock.h"
 #include "text/InterfaceText.h"
@@ -49,7 +50,7 @@ std::optional<HookEffect> effectOf(std::string_view event)
 // The start of the last run from the state file as it was; anything unreadable counts as none.
 std::optional<double> previousStart(const std::filesystem::path& stateFile)
 {
-    const auto file = BoundedFile::read(stateFile, maximumState);
+    const auto file = BoundedFile::read(stateFile, maximumState, BoundedFile::Links::refuse);
     if (!file.ok()) {
         return std::nullopt;
     }
@@ -68,7 +69,8 @@ class RuntimeLock
 public:
     explicit RuntimeLock(const std::filesystem::path& file)
     {
-        descriptor.reset(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, ownerOnly));
+        // A link planted in its place would have the hook make or lock whatever it names.
+        descriptor.reset(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, ownerOnly));
         if (!descriptor.valid()) {
             throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::saveRuntimeFailed)));
         }
@@ -117,7 +119,7 @@ void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesyste
     }
 
     const auto folder = support / "Runtime" / "claude";
-    std::filesystem::create_directories(folder);
+    PrivateFolder::create(folder);
     const auto stateFile = folder / (Sha256::hex(sessionID) + ".json");
 
     RuntimeLock lock(folder / "runtime.lock");

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -33,9 +35,44 @@ bool busy(int result)
 
 enum Column { sessionID, directory, title, updated, messageID, modelID, tokens, created, completed };
 
+// Whether the file is a database in write-ahead-log mode (both format versions of its header 2).
+bool writeAheadLogged(const std::filesystem::path& file)
+{
+    constexpr std::streamsize versions = 18;
+    char header[versions + 2] = {};
+    std::ifstream stream(file, std::ios::binary);
+    return stream.read(header, sizeof header) && header[versions] == 2 && header[versions + 1] == 2;
+}
+
+// A URI of the path, every byte SQLite could take for part of the URI's syntax escaped.
+std::string immutableUri(const std::filesystem::path& file)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char byte : file.native()) {
+        if (std::isalnum(byte) != 0 || byte == '/' || byte == '.' || byte == '_' || byte == '-' || byte == '~') {
+            uri += static_cast<char>(byte);
+        } else {
+            uri += '%';
+            uri += digits[byte >> 4];
+            uri += digits[byte & 0xF];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Even a read-only connection to a database in write-ahead-log mode makes the log and its index
+// beside it, and leaves them there when it is the last to go. While OpenCode runs they are there
+// already and the read joins them. While it does not, the file alone holds every committed change,
+// and is read as it is, making nothing: OpenCode starting meanwhile writes into its new log, not into
+// the file, which changes only when that log is checkpointed, long after this read.
 SqliteConnection connection(const std::filesystem::path& file)
 {
-    SqliteConnection opened(file, SQLITE_OPEN_READONLY, busyTimeoutMilliseconds);
+    std::error_code error;
+    const bool alone = writeAheadLogged(file) && !std::filesystem::exists(file.string() + "-wal", error) && !error;
+    SqliteConnection opened(alone ? immutableUri(file) : file.string(),
+                            alone ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READONLY,
+                            busyTimeoutMilliseconds);
     if (!opened.isOpen()) {
         throw failure(InterfaceText::openCodeDatabaseFailed);
     }

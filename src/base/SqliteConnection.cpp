@@ -71,4 +71,26 @@ std::string SqliteConnection::errorMessage() const
     return db == nullptr ? std::string(sqlite3_errstr(SQLITE_CANTOPEN)) : std::string(sqlite3_errmsg(db));
 }
 
+std::string SqliteConnection::fileStart(std::size_t bytes) const
+{
+    sqlite3_file* file = nullptr;
+    if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || file == nullptr || file->pMethods == nullptr) {
+        return {};
+    }
+    std::string start(bytes, '\0');
+    // A short read fills the rest with zeros, which no header holds.
+    if (file->pMethods->xRead(file, start.data(), static_cast<int>(bytes), 0) != SQLITE_OK) {
+        return {};
+    }
+    return start;
+}
+
+void SqliteConnection::keepFromCheckpointOnClose() const
+{
+    if (db != nullptr) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+}
+
 } // namespace orvane

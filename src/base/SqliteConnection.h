@@ -44,6 +44,12 @@ public:
     // For the SQLite calls that need two connections at once (backup).
     sqlite3* handle() const { return db; }
 
+    // The first bytes of the main database file as they are on disk now, read through SQLite's own
+    // handle: opening the file once more and closing it would drop SQLite's locks on it.
+    std::string fileStart(std::size_t bytes) const;
+    // Closing then writes nothing more into the file, the write-ahead log staying as it is.
+    void keepFromCheckpointOnClose() const;
+
 private:
     static const int defaultFlags;
 

@@ -241,7 +241,11 @@ std::string MeterModel::emptyRecordsLabel() const
     if (agent->source == AgentSource::antigravity && agentSessions->empty() && !*loading) {
         return texts.text(InterfaceText::noRecords);
     }
-    return texts.text(dayLoading() ? InterfaceText::loading : InterfaceText::noRecords);
+    if (!dayLoading()) {
+        return texts.text(InterfaceText::noRecords);
+    }
+    // Without a cache nothing will ever load: say why instead.
+    return texts.text(cacheUnopened ? InterfaceText::openCacheFailed : InterfaceText::loading);
 }
 
 std::string MeterModel::historyDate() const

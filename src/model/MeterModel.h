@@ -146,6 +146,15 @@ private:
     bool trackingView = false;
     bool displayPending = false;
     bool forceDisplayPending = false;
+    // The last pass could not open the writable cache.
+    bool cacheUnopened = false;
+    // The cache was opened anew after its file was replaced, which the next status says.
+    bool cacheStartedOver = false;
+    // Uptime before which no pass starts, and the wait that led to it.
+    double retryAt = 0;
+    double retryDelay = 0;
+    static constexpr double firstRetryDelay = 4;
+    static constexpr double longestRetryDelay = 64;
 
     // Each object below is used only on the queue named beside it; the queues are made first and
     // go last, so nothing confined to them outlives them.
@@ -173,7 +182,15 @@ private:
     std::function<void(MeterModel&)> refreshPass();
     void requestForcedFollow();
     void refreshSucceeded(const RefreshResult& result);
-    void refreshFailed(const std::string& description);
+    void refreshFailed(const std::string& description, bool full);
+    // The cache was replaced under the store, which is gone; the next pass opens the path anew.
+    void cacheLetGo();
+    // Runs on `viewQueue`'s turn: the read-only store lets go of its file.
+    void dropReader();
+    // After a pass: a cache without room is tried again later and later, else at the next tick.
+    void backOff(bool full);
+    // A settings write failed since the last one that succeeded.
+    bool settingsUnsaved() const;
 
     // Following internals
     struct FollowRequest;

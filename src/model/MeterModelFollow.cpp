@@ -165,6 +165,9 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
     FollowResult result;
     std::optional<ViewedContext> context;
     try {
+        if (reader && reader->replaced()) {
+            reader.reset();
+        }
         if (!reader) {
             reader = std::make_unique<UsageStore>(root, database, true);
         }

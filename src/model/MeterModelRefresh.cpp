@@ -1,9 +1,11 @@
 #include "agents/AgentAdapters.h"
 #include "model/MeterModel.h"
 #include "platform/MainQueue.h"
+#include "platform/UserDefaults.h"
 #include "store/UsageStore.h"
 #include "text/TextFormat.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace orvane {
@@ -13,12 +15,16 @@ struct MeterModel::RefreshResult
     std::vector<AgentSession> sessions;
     std::vector<std::string> warnings;
     std::size_t fileCount = 0;
+    // A write failed for want of space.
+    bool full = false;
 };
 
 void MeterModel::refresh()
 {
-    // A pass that arrives while one runs is dropped: the next timer tick comes soon enough.
-    if (running) {
+    // A pass that arrives while one runs is dropped: the next timer tick comes soon enough. While the
+    // cache cannot be written for want of space, passes wait out the back-off instead: each would read
+    // again everything that could not be stored.
+    if (running || services.uptime() < retryAt) {
         return;
     }
     running = true;
@@ -41,11 +47,20 @@ void MeterModel::requestForcedFollow()
 
 std::function<void(MeterModel&)> MeterModel::refreshPass()
 {
+    if (store && store->replaced()) {
+        store->abandon();
+        store.reset();
+        // The new cache is opened by the next pass, once the reader has let go of the old file too:
+        // two connections of one process to the old and the new file would share their companions.
+        dropReader();
+        return [](MeterModel& model) { model.cacheLetGo(); };
+    }
     try {
         if (!store) {
             store = std::make_unique<UsageStore>(root, database, false);
             requestForcedFollow();
         }
+        store->full = false;
         store->synchronize();
         // New Codex usage shows before the slower reading of the other agents ends.
         requestForcedFollow();
@@ -61,19 +76,68 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
         result.warnings = store->warnings;
         result.warnings.insert(result.warnings.end(), batch.warnings.begin(), batch.warnings.end());
         result.fileCount = store->fileCount;
+        result.full = store->full;
         return [result = std::move(result)](MeterModel& model) { model.refreshSucceeded(result); };
     } catch (const std::exception& error) {
-        return [description = std::string(error.what())](MeterModel& model) { model.refreshFailed(description); };
+        const bool unopened = !store;
+        const bool full = store && store->full;
+        return [description = std::string(error.what()), full, unopened](MeterModel& model) {
+            model.cacheUnopened = unopened;
+            model.refreshFailed(description, full);
+        };
     }
+}
+
+void MeterModel::dropReader()
+{
+    viewQueue->async([weak = weak_from_this()] {
+        auto model = weak.lock();
+        if (!model) {
+            return;
+        }
+        model->reader.reset();
+        MainQueue& mainQueue = *model->services.mainQueue;
+        mainQueue.post([model = std::move(model)] {});
+    });
+}
+
+void MeterModel::backOff(bool full)
+{
+    if (!full) {
+        retryDelay = 0;
+        retryAt = 0;
+        return;
+    }
+    retryDelay = std::clamp(retryDelay * 2, firstRetryDelay, longestRetryDelay);
+    retryAt = services.uptime() + retryDelay;
+}
+
+void MeterModel::cacheLetGo()
+{
+    running = false;
+    cacheStartedOver = true;
+    status = std::string(InterfaceTexts::chinese(InterfaceText::cacheStartedOver));
+    callChange();
 }
 
 void MeterModel::refreshSucceeded(const RefreshResult& result)
 {
     loading = false;
     running = false;
-    status = result.warnings.empty()
-        ? formatText(InterfaceTexts::chinese(InterfaceText::logFiles), {static_cast<std::int64_t>(result.fileCount)})
-        : result.warnings.front();
+    cacheUnopened = false;
+    backOff(result.full);
+    if (settingsUnsaved()) {
+        // Ahead of the cache's warnings: a choice the user made is lost at the next start.
+        status = std::string(InterfaceTexts::chinese(InterfaceText::saveSettingsFailed));
+    } else if (cacheStartedOver) {
+        status = std::string(InterfaceTexts::chinese(InterfaceText::cacheStartedOver));
+    } else if (!result.warnings.empty()) {
+        status = result.warnings.front();
+    } else {
+        status = formatText(InterfaceTexts::chinese(InterfaceText::logFiles),
+                            {static_cast<std::int64_t>(result.fileCount)});
+    }
+    cacheStartedOver = false;
     knownSessions = result.sessions;
     // A window whose session only now reached the cache is recognised again.
     if (attachedHost) {
@@ -83,10 +147,16 @@ void MeterModel::refreshSucceeded(const RefreshResult& result)
     followViewedThread(true);
 }
 
-void MeterModel::refreshFailed(const std::string& description)
+bool MeterModel::settingsUnsaved() const
+{
+    return services.defaults->writeFailure() || languageDefaults.writeFailure();
+}
+
+void MeterModel::refreshFailed(const std::string& description, bool full)
 {
     loading = false;
     running = false;
+    backOff(full);
     status = formatText(InterfaceTexts::chinese(InterfaceText::readFailed), {description});
     callChange();
 }

@@ -14,8 +14,12 @@ public:
     virtual ~UserDefaults() = default;
 
     virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
+    // Neither throws: a value that cannot be stored is still held for this run, and writeFailure()
+    // says why it was not stored.
     virtual void set(const std::string& key, const nlohmann::json& value) = 0;
     virtual void remove(const std::string& key) = 0;
+    // Why the latest write did not reach the storage; none once a write has succeeded.
+    virtual std::optional<std::string> writeFailure() const { return std::nullopt; }
     // Another domain's settings as one object; none when that domain has nothing stored.
     virtual std::optional<nlohmann::json> persistentDomain(const std::string& domain) const = 0;
 

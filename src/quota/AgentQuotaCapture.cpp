@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "base/PrivateFolder.h"
 #include "quota/AgentQuota.h"
 #include "quota/JsonNumber.h"
 #include "text/JsonError.h"
@@ -167,8 +168,8 @@ void AgentQuota::capture(AgentSource source, std::string_view data, const std::f
     if (!quota) {
         return;
     }
-    std::filesystem::create_directories(directory);
-    AtomicFile::write(file(source, directory), quota->encoded(), 0644);
+    PrivateFolder::create(directory);
+    AtomicFile::write(file(source, directory), quota->encoded(), 0600);
 }
 
 } // namespace orvane

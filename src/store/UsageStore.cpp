@@ -1,12 +1,15 @@
 #include "store/UsageStore.h"
 
+#include "base/PrivateFolder.h"
 #include "store/CodexStatements.h"
 #include "store/UsageSummary.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 #include "text/TextFormat.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,17 +55,39 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS sessions_project ON sessions(project,updated)",
 };
 
+// The cache is ours, never a link to somewhere else that it would be written into.
+bool isLink(const std::filesystem::path& database)
+{
+    struct stat status
+    {
+    };
+    return lstat(database.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Project paths, thread titles and token counts are nobody else's business, whatever the creation
+// mask; SQLite gives its log and index the file's mode when it makes them, those made before are set
+// here. By path, without opening the files: closing a descriptor of a file would drop the locks that
+// SQLite's connections of this process hold on it.
+void keepPrivate(const std::filesystem::path& database)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fchmodat(AT_FDCWD, (database.string() + suffix).c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
 } // namespace
 
 UsageStore::UsageStore(std::filesystem::path root, const std::filesystem::path& database, bool readOnly)
     : root(std::move(root))
     , readOnly(readOnly)
+    , file(database)
 {
     if (readOnly) {
         openReadOnly(database);
     } else {
         openWritable(database);
     }
+    noteIdentity();
 }
 
 UsageStore::~UsageStore() = default;
@@ -71,7 +96,10 @@ void UsageStore::openWritable(const std::filesystem::path& database)
 {
     // A bare file name lives in the working folder, which exists; there is nothing to make.
     if (const auto folder = database.parent_path(); !folder.empty()) {
-        std::filesystem::create_directories(folder);
+        PrivateFolder::create(folder);
+    }
+    if (isLink(database)) {
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::openCacheFailed)));
     }
     db = SqliteConnection(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | confined, writableBusyTimeout);
     if (!db.isOpen()) {
@@ -107,6 +135,8 @@ void UsageStore::openWritable(const std::filesystem::path& database)
         db.execute("ROLLBACK");
         throw;
     }
+    // Before the log is made, which takes the mode of the file.
+    keepPrivate(database);
     switchToWriteAheadLog();
     UsageSummary::create(*this);
     loadCursors();
@@ -163,6 +193,9 @@ void UsageStore::switchToWriteAheadLog()
 
 void UsageStore::openReadOnly(const std::filesystem::path& database)
 {
+    if (isLink(database)) {
+        throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
+    }
     db = SqliteConnection(database, SQLITE_OPEN_READONLY | confined, readOnlyBusyTimeout);
     if (!db.isOpen()) {
         throw StoreError(std::string(InterfaceTexts::chinese(InterfaceText::readCacheFailed)));
@@ -178,6 +211,53 @@ void UsageStore::loadCursors()
             // Left in the table; the file is read from its start and the row overwritten.
         }
     });
+}
+
+void UsageStore::noteIdentity()
+{
+    struct stat status
+    {
+    };
+    if (stat(file.c_str(), &status) == 0) {
+        device = status.st_dev;
+        inode = status.st_ino;
+    }
+}
+
+bool UsageStore::replaced() const
+{
+    if (damaged) {
+        return true;
+    }
+    struct stat status
+    {
+    };
+    if (stat(file.c_str(), &status) != 0 || status.st_dev != device || status.st_ino != inode) {
+        return true;
+    }
+    // A file overwritten in place keeps its identity; its header tells.
+    static constexpr std::string_view header("SQLite format 3\0", 16);
+    return db.fileStart(header.size()) != header;
+}
+
+void UsageStore::abandon()
+{
+    struct stat status
+    {
+    };
+    // Still the same file, overwritten or damaged: what its log holds must not be written into it,
+    // nor laid over it by the next connection, which would then take the file for a cache of ours.
+    const bool sameFile = stat(file.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
+    if (sameFile) {
+        db.keepFromCheckpointOnClose();
+    }
+    codexStatements.reset();
+    db = SqliteConnection();
+    if (sameFile) {
+        std::error_code ignored;
+        std::filesystem::remove(file.string() + "-wal", ignored);
+        std::filesystem::remove(file.string() + "-shm", ignored);
+    }
 }
 
 void UsageStore::execute(const std::string& sql, const std::vector<SqlValue>& parameters)
@@ -234,8 +314,24 @@ void UsageStore::bind(const std::vector<SqlValue>& parameters, SqliteStatement& 
     }
 }
 
-void UsageStore::fail() const
+void UsageStore::noteFailure(int code)
 {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        full = true;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        damaged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void UsageStore::fail()
+{
+    noteFailure(db.errorCode());
     throw StoreError(db.errorMessage());
 }
 

@@ -9,6 +9,8 @@
 #include "store/SqlValue.h"
 #include "store/UsageSnapshot.h"
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -68,13 +70,28 @@ public:
                            AgentSource source = AgentSource::codex, std::optional<double> now = std::nullopt,
                            const DayCalendar& calendar = DayCalendar(), std::optional<double> peakDate = std::nullopt);
 
+    // The file at the cache's path is no longer the one this store opened (removed, another file put in
+    // its place, its header overwritten), or SQLite found the cache damaged: the store must go, and a
+    // new one opened on the path.
+    bool replaced() const;
+    // Closes the store because it was replaced, writing nothing more into a file that now holds
+    // something else; the store is of no use afterwards.
+    void abandon();
+
     const std::filesystem::path root;
     const bool readOnly;
     std::size_t fileCount = 0;
     std::vector<std::string> warnings;
+    // A write failed for want of space since this was last cleared.
+    bool full = false;
 
 private:
     SqliteConnection db;
+    std::filesystem::path file;
+    // The opened file's identity.
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool damaged = false;
     std::unordered_map<std::string, FileCursor> cursors;
     // After the connection, so that they are finalised before it closes.
     std::unique_ptr<CodexStatements> codexStatements;
@@ -88,7 +105,10 @@ private:
 
     SqliteStatement prepare(const std::string& sql);
     static void bind(const std::vector<SqlValue>& parameters, SqliteStatement& statement);
-    [[noreturn]] void fail() const;
+    [[noreturn]] void fail();
+    // Keeps what a failure tells about the file: full or damaged.
+    void noteFailure(int code);
+    void noteIdentity();
 
     // Codex session-log ingest internals: the logs are read by CodexLogReader, here their rows are
     // stored, one log per transaction, in the pass's order.
@@ -102,9 +122,9 @@ private:
     void importUsage(AgentImportStatements& statements, const std::vector<AgentEvent>& events,
                      const std::vector<std::string>& eventKeys, const std::vector<std::string>& sessionKeys,
                      std::size_t first, std::size_t count);
-    static void recordSpeed(AgentImportStatements& statements, const AgentEvent& event, const std::string& sessionKey);
+    void recordSpeed(AgentImportStatements& statements, const AgentEvent& event, const std::string& sessionKey);
     void stepPrepared(SqliteStatement& statement, const std::vector<SqlValue>& parameters);
-    static void stepBound(SqliteStatement& statement);
+    void stepBound(SqliteStatement& statement);
 };
 
 } // namespace orvane

@@ -329,6 +329,7 @@ void UsageStore::stepPrepared(SqliteStatement& statement, const std::vector<SqlV
 void UsageStore::stepBound(SqliteStatement& statement)
 {
     if (statement.step() == SqliteStatement::Step::failed) {
+        noteFailure(db.errorCode());
         const StoreError error(statement.errorMessage());
         statement.reset();
         throw error;

@@ -1,3 +1,4 @@
+#include "base/PrivateFolder.h"
 #include "store/UsageStore.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
@@ -99,7 +100,7 @@ std::filesystem::path UsageStore::defaultDatabase(const std::filesystem::path& a
     if (std::filesystem::exists(current) || !std::filesystem::exists(former)) {
         return current;
     }
-    std::filesystem::create_directories(current.parent_path());
+    PrivateFolder::create(current.parent_path());
     Takeover takeover(current.parent_path() / ("migration-" + freshUUID() + ".sqlite"));
     takeover.copy(former);
     takeover.moveTo(current);

@@ -95,7 +95,9 @@ enum class InterfaceText {
     openCodeFormatChanged,
     openCodeReadInterrupted,
     hookSaveFailed,
-    foreignCache
+    foreignCache,
+    saveSettingsFailed,
+    cacheStartedOver,
 };
 
 struct Translations
@@ -106,7 +108,7 @@ struct Translations
 
 namespace InterfaceTexts {
 
-inline constexpr std::size_t count = 86;
+inline constexpr std::size_t count = 88;
 
 inline constexpr std::array<Translations, count> table {{
     {"语言", "Language"},
@@ -198,8 +200,11 @@ inline constexpr std::array<Translations, count> table {{
     {"OpenCode 读取中断", "OpenCode read was interrupted"},
     {"orvane 状态保存失败", "orvane could not save run status"},
     {"%@ 不是 orvane 的用量缓存，未作改动", "%@ is not an orvane usage cache and was left unchanged"},
+    {"设置无法保存，本次运行中仍然有效", "Settings could not be saved; they hold until orvane quits"},
+    {"本地用量缓存已被替换或损坏，已重新建立",
+     "The local usage cache was replaced or damaged and has been started over"},
 }};
-static_assert(static_cast<std::size_t>(InterfaceText::foreignCache) + 1 == count);
+static_assert(static_cast<std::size_t>(InterfaceText::cacheStartedOver) + 1 == count);
 
 constexpr Translations translations(InterfaceText key)
 {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
+using testing::listing;
 using testing::TemporaryFolder;
 using testing::TestDatabase;
 
@@ -163,6 +166,45 @@ TEST_F(OpenCodeDatabaseTest, FailuresCarryTheTextTheyShow)
     EXPECT_EQ(failure(file), "OpenCode 读取中断");
     writer.execute("ROLLBACK");
     EXPECT_TRUE(released());
+}
+
+// OpenCode keeps its database in write-ahead-log mode; closed, it leaves the file alone beside it.
+TEST_F(OpenCodeDatabaseTest, ReadingADatabaseOpenCodeHasClosedLeavesNothingBeside)
+{
+    TestDatabase(file).execute("PRAGMA journal_mode=WAL");
+    addSession("ses_added", 4000);
+    ASSERT_EQ(listing(folder.path()), std::vector<std::string> {"opencode.db"});
+
+    const auto sessions = OpenCodeDatabase::read(file);
+
+    EXPECT_EQ(sessions.size(), 3u);
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string> {"opencode.db"});
+}
+
+// While OpenCode runs, what it committed may be in its log only: the read must see it, and nothing
+// that is not committed yet.
+TEST_F(OpenCodeDatabaseTest, ReadsWhatOpenCodeCommittedToItsLogWhileItRuns)
+{
+    TestDatabase(file).execute("PRAGMA journal_mode=WAL");
+    TestDatabase opencode(file);
+    opencode.execute("PRAGMA wal_autocheckpoint=0");
+    opencode.run("INSERT INTO session(id,project_id,slug,directory,title,version,time_created,time_updated) "
+                 "VALUES(?,'p','s','/work/x','Committed','1',0,?)",
+                 {std::string("ses_committed"), std::int64_t {5000}});
+    opencode.execute("BEGIN IMMEDIATE");
+    opencode.run("INSERT INTO session(id,project_id,slug,directory,title,version,time_created,time_updated) "
+                 "VALUES(?,'p','s','/work/x','Pending','1',0,?)",
+                 {std::string("ses_pending"), std::int64_t {6000}});
+
+    const auto sessions = OpenCodeDatabase::read(file);
+
+    std::vector<std::string> ids;
+    for (const auto& session : sessions) {
+        ids.push_back(session.session.id);
+    }
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "ses_committed"), ids.end());
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), "ses_pending"), ids.end());
+    opencode.execute("COMMIT");
 }
 
 } // namespace

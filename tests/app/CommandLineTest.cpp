@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,64 @@ TEST(CommandLineTest, HookModeFailsQuietlyWhenTheRuntimeFolderCannotBeMade)
         = runProgram(home, "--claude-hook", feeding(home, R"({"session_id":"abc","hook_event_name":"Stop"})"));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.error, "orvane could not save run status\n");
+}
+
+// Folders 0700 and files 0600 of every command-line mode, even when the process lets everyone in.
+TEST(CommandLineTest, ModesKeepTheirFilesToTheOwnerWhateverTheMask)
+{
+    TemporaryFolder home;
+    const mode_t mask = umask(0);
+    const auto hook
+        = runProgram(home, "--claude-hook", feeding(home, R"({"session_id":"abc","hook_event_name":"Stop"})"));
+    const auto capture = runProgram(home, "--capture-claude-quota",
+                                    feeding(home, R"({"rate_limits":{"five_hour":{"used_percentage":25}}})"));
+    const auto snapshot = runProgram(home, "--snapshot");
+    umask(mask);
+    ASSERT_EQ(hook.status, 0);
+    ASSERT_EQ(hook.error, "");
+    ASSERT_EQ(capture.status, 0) << capture.error;
+    ASSERT_EQ(snapshot.status, 0) << snapshot.error;
+
+    const auto data = home / ".local/share/orvane";
+    const struct
+    {
+        std::filesystem::path path;
+        unsigned mode;
+    } expected[] = {
+        {data, 0700},
+        {data / "Runtime", 0700},
+        {data / "Runtime/claude", 0700},
+        {data / "Runtime/claude/runtime.lock", 0600},
+        {data / "Runtime/claude/ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.json", 0600},
+        {data / "Quotas", 0700},
+        {data / "Quotas/claude.json", 0600},
+        {data / "usage-v2.sqlite", 0600},
+        {home / ".config/orvane", 0700},
+        {home / ".config/orvane/defaults.json", 0600},
+    };
+    for (const auto& item : expected) {
+        struct stat status
+        {
+        };
+        ASSERT_EQ(stat(item.path.c_str(), &status), 0) << item.path;
+        EXPECT_EQ(status.st_mode & 0777, item.mode) << item.path;
+    }
+}
+
+TEST(CommandLineTest, HookModeTakesNoLockThroughALinkPlantedInItsPlace)
+{
+    TemporaryFolder home;
+    const auto folder = home / ".local/share/orvane/Runtime/claude";
+    std::filesystem::create_directories(folder);
+    const auto target = home / "made-by-the-hook";
+    std::filesystem::create_symlink(target, folder / "runtime.lock");
+
+    const auto outcome
+        = runProgram(home, "--claude-hook", feeding(home, R"({"session_id":"abc","hook_event_name":"Stop"})"));
+
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.error, "orvane could not save run status\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 } // namespace

@@ -22,20 +22,7 @@ done
 application=$!
 pids+=("$application")
 
-# The program's visible windows as "id width height x y", one a line.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$WINDOW $WIDTH $HEIGHT $X $Y"
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 } END { }' | grep .; }
-# The panel is 280 points wide; the menu is wider.
-panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
-openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
-noMenu() { ! openMenu >/dev/null; }
-noPanel() { ! panel >/dev/null; }
+. "$(dirname "$0")/ProgramWindows.sh"
 
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 panel >/dev/null || fail "the panel did not show"

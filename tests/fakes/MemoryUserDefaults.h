@@ -23,8 +23,12 @@ public:
         return found == domains.end() ? std::nullopt : std::optional<nlohmann::json>(found->second);
     }
 
+    std::optional<std::string> writeFailure() const override { return failure; }
+
     std::map<std::string, nlohmann::json> values;
     std::map<std::string, nlohmann::json> domains;
+    // Reported as the failure of every write while set.
+    std::optional<std::string> failure;
 };
 
 } // namespace orvane::testing

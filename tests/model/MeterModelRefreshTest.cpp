@@ -32,6 +32,14 @@ protected:
         }
     }
 
+    std::int64_t usageRows() const
+    {
+        std::int64_t count = 0;
+        UsageStore(harness.root, harness.database, true)
+            .rows("SELECT COUNT(*) FROM usage", {}, [&](const SqliteStatement& row) { count = row.integer(0); });
+        return count;
+    }
+
     void pass()
     {
         ASSERT_TRUE(harness.usage().runOne());
@@ -74,6 +82,22 @@ TEST_F(MeterModelRefreshTest, StoreWarningsComeBeforeTheReadingPassWarnings)
     model->refresh();
     pass();
     EXPECT_EQ(*model->status, "broken.json 读取失败");
+}
+
+TEST_F(MeterModelRefreshTest, AFailedSettingsWriteLeadsTheStatusUntilAWriteSucceeds)
+{
+    harness.defaults.failure = "No space left on device";
+    model->toggleFollow();
+    EXPECT_FALSE(*model->followsWindow) << "the choice holds for this run";
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "设置无法保存，本次运行中仍然有效");
+    EXPECT_EQ(model->strings().diagnostic(*model->status), "Settings could not be saved; they hold until orvane quits");
+
+    harness.defaults.failure.reset();
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "没有找到 Codex 本地会话记录");
 }
 
 TEST_F(MeterModelRefreshTest, FailedImportLeavesTheFilesToBeReadAgain)
@@ -140,9 +164,37 @@ TEST_F(MeterModelRefreshTest, CacheThatCannotBeOpenedIsReportedAndTriedAgain)
     EXPECT_EQ(model->strings().diagnostic(*model->status), "Read failed. Could not open the local usage cache");
     EXPECT_EQ(harness.changes, 1);
     EXPECT_FALSE(*model->loading);
+    EXPECT_EQ(model->emptyRecordsLabel(), "Could not open the local usage cache") << "not \"Loading\" for ever";
 
     std::filesystem::remove(harness.database);
     placeCodexLogs();
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "4 个记录文件");
+}
+
+TEST_F(MeterModelRefreshTest, ACacheDeletedUnderTheModelIsStartedOver)
+{
+    placeCodexLogs();
+    model->refresh();
+    pass();
+    const auto tokens = model->snapshot->todayTokens;
+    const auto rows = usageRows();
+    ASSERT_GT(rows, 0);
+    std::filesystem::remove(harness.database);
+
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "本地用量缓存已被替换或损坏，已重新建立");
+    EXPECT_FALSE(std::filesystem::exists(harness.database)) << "opened by the next pass, once the reader let go";
+    EXPECT_EQ(model->snapshot->todayTokens, tokens) << "the last figures stay";
+
+    model->refresh();
+    pass();
+    EXPECT_EQ(*model->status, "本地用量缓存已被替换或损坏，已重新建立");
+    EXPECT_EQ(usageRows(), rows) << "read again from the logs into the new cache";
+    EXPECT_EQ(model->snapshot->todayTokens, tokens);
+
     model->refresh();
     pass();
     EXPECT_EQ(*model->status, "4 个记录文件");

@@ -41,6 +41,34 @@ TEST(FreeTypeFontsTest, DescribesAFaceMadeFromData)
     EXPECT_FALSE(fixed->weight);
 }
 
+// The fuzzer's seeds are the installed fonts cut down to one glyph: each must still be a face, or the
+// fuzzer starts from nothing again.
+TEST(FreeTypeFontsTest, TheFontFuzzSeedsAreFaces)
+{
+    const FreeTypeFonts fonts;
+    const std::filesystem::path seeds = ORVANE_FIXTURES "/../fuzz/seeds/FontFace";
+    const struct
+    {
+        const char* file;
+        const char* family;
+        int weightClass;
+        bool variable;
+    } cases[] = {
+        {"dejavu-sans.ttf", "DejaVu Sans", 400, false},
+        {"dejavu-sans-bold-oblique.ttf", "DejaVu Sans", 700, false},
+        {"inter-variable.ttf", "Inter", 400, true},
+        {"wqy-microhei.ttc", "WenQuanYi Micro Hei", 400, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.file);
+        const auto face = fonts.face(readFile(seeds / row.file));
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->family, row.family);
+        EXPECT_EQ(face->weightClass, row.weightClass);
+        EXPECT_EQ(face->hasAxis("wght"), row.variable);
+    }
+}
+
 TEST(FreeTypeFontsTest, DataThatIsNoFontGivesNoFace)
 {
     const FreeTypeFonts fonts;

@@ -59,6 +59,43 @@ TEST(JsonUserDefaultsTest, UnparsableFileIsKeptAsideBeforeTheFirstWrite)
     EXPECT_EQ(nlohmann::json::parse(testing::readFile(file)), nlohmann::json({{"project", "/a"}}));
 }
 
+// What stops the write is in the way of the file or of its folder; root is stopped by both.
+TEST(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsToldUntilAWriteSucceeds)
+{
+    const struct
+    {
+        const char* name;
+        std::filesystem::path obstacle;
+        bool folder;
+    } cases[] = {
+        {"a folder in place of the file", ".config/orvane/defaults.json", true},
+        {"a file in place of the folder", ".config/orvane", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder home;
+        FakePaths paths(home.path());
+        JsonUserDefaults defaults(paths, "orvane");
+        if (row.folder) {
+            std::filesystem::create_directories(home / row.obstacle);
+        } else {
+            home.write(row.obstacle, "");
+        }
+
+        EXPECT_NO_THROW(defaults.set("followsWindow", false));
+        EXPECT_NO_THROW(defaults.remove("followsWindow"));
+        EXPECT_NO_THROW(defaults.set("dockEdge", "left"));
+        EXPECT_EQ(defaults.string("dockEdge"), "left");
+        EXPECT_TRUE(defaults.writeFailure());
+
+        std::filesystem::remove(home / row.obstacle);
+        defaults.set("dockAlignment", 0.5);
+        EXPECT_FALSE(defaults.writeFailure());
+        EXPECT_EQ(nlohmann::json::parse(testing::readFile(paths.defaultsFile("orvane"))),
+                  nlohmann::json({{"dockEdge", "left"}, {"dockAlignment", 0.5}}));
+    }
+}
+
 TEST(JsonUserDefaultsTest, ReadsAnotherDomainAsADictionary)
 {
     TemporaryFolder home;

@@ -7,22 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace orvane {
 namespace {
 
+using testing::listing;
 using testing::TemporaryFolder;
-
-std::vector<std::string> listing(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void makeFormerCache(const std::filesystem::path& file, const std::string& marker)
 {
@@ -300,6 +293,86 @@ TEST(UsageStoreTest, StatementFailuresCarrySqliteMessage)
     store.execute("INSERT INTO agent_projects VALUES ('a','b')");
     EXPECT_THROW(store.execute("INSERT INTO agent_projects VALUES ('a','c')"), StoreError);
     EXPECT_THROW(store.rows("SELECT nothing FROM agent_projects", {}, [](const SqliteStatement&) {}), StoreError);
+}
+
+// What may happen to the cache file while a store has it open, and whether the store must go.
+TEST(UsageStoreTest, TellsWhenItsFileWasReplaced)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+        bool replaced;
+    } cases[] = {
+        {"left alone", [](const std::filesystem::path&) {}, false},
+        {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, true},
+        {"another file moved in",
+         [](const std::filesystem::path& file) {
+             const auto other = file.parent_path() / "other.sqlite";
+             UsageStore("/nonexistent", other);
+             std::filesystem::rename(other, file);
+         },
+         true},
+        {"overwritten in place",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << "not a database at all";
+         },
+         true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder folder;
+        const auto database = folder / "usage-v2.sqlite";
+        UsageStore writer("/nonexistent", database);
+        UsageStore reader("/nonexistent", database, true);
+        row.change(database);
+        EXPECT_EQ(writer.replaced(), row.replaced);
+        EXPECT_EQ(reader.replaced(), row.replaced);
+    }
+}
+
+TEST(UsageStoreTest, AStoreFoundDamagedCountsAsReplaced)
+{
+    TemporaryFolder folder;
+    const auto database = folder / "usage-v2.sqlite";
+    {
+        UsageStore store("/nonexistent", database);
+        store.execute("BEGIN");
+        for (std::int64_t row = 0; row < 2000; ++row) {
+            store.execute("INSERT INTO agent_projects VALUES (?,?)", {std::to_string(row), std::string(200, 'x')});
+        }
+        store.execute("COMMIT");
+    }
+    // Pages past the header, which SQLite reads only when asked for the rows on them.
+    {
+        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(8192);
+        file << std::string(65536, '\x55');
+    }
+    UsageStore store("/nonexistent", database, true);
+    EXPECT_FALSE(store.replaced());
+    EXPECT_THROW(store.rows("SELECT COUNT(*),SUM(LENGTH(name)) FROM agent_projects", {}, [](const SqliteStatement&) {}),
+                 StoreError);
+    EXPECT_TRUE(store.replaced());
+}
+
+// A file overwritten under the store keeps nothing of the cache's: neither the log's pages written
+// into it nor a log beside it that would make the next connection take it for a cache of ours.
+TEST(UsageStoreTest, AbandoningAnOverwrittenCacheLeavesTheFileAsItIs)
+{
+    TemporaryFolder folder;
+    const auto database = folder / "usage-v2.sqlite";
+    UsageStore store("/nonexistent", database);
+    store.execute("INSERT INTO agent_projects VALUES ('a','b')");
+    const std::string garbage(70000, 'g');
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << garbage;
+    ASSERT_TRUE(store.replaced());
+
+    store.abandon();
+
+    EXPECT_EQ(testing::readFile(database), garbage);
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string> {"usage-v2.sqlite"});
+    EXPECT_THROW(UsageStore("/nonexistent", database), StoreError) << "refused as another program's file";
 }
 
 TEST(UsageStoreTest, ReadOnlyStoreSeesWritesAndCannotWrite)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::testing {
 
@@ -26,5 +28,7 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& file);
+// The names in a folder, sorted.
+std::vector<std::string> listing(const std::filesystem::path& folder);
 
 } // namespace orvane::testing

@@ -1,6 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
 #include "base/AtomicFile.h"
+#include "base/PrivateFolder.h"
 
 #include <fstream>
 #include <sstream>
@@ -85,7 +86,18 @@ std::optional<nlohmann::json> JsonUserDefaults::persistentDomain(const std::stri
 
 void JsonUserDefaults::save()
 {
-    std::filesystem::create_directories(file.parent_path());
+    // Settings are written from event handlers all over the interface: a failure must end there.
+    try {
+        write();
+        failure.reset();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+}
+
+void JsonUserDefaults::write()
+{
+    PrivateFolder::create(file.parent_path());
     if (unreadable) {
         // Keep what the user had before our first write replaces it.
         std::filesystem::path aside = file;
@@ -93,7 +105,8 @@ void JsonUserDefaults::save()
         std::filesystem::rename(file, aside);
         unreadable = false;
     }
-    AtomicFile::write(file, values.dump(2) + "\n", 0644);
+    // Project folders and choices are nobody else's business.
+    AtomicFile::write(file, values.dump(2) + "\n", 0600);
 }
 
 } // namespace orvane
