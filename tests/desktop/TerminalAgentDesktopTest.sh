@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Agents in plain xterms, titling their window themselves without their own name, as Claude Code
+# and Codex do: the real program recognises each from its first title on and across every
+# retitle, and its menu offers the agent's sessions.
+# Usage: TerminalAgentDesktopTest.sh PROGRAM SOURCE_DIR [SCREENSHOT_FOLDER]
+set -euo pipefail
+
+program=$1
+source=$2
+screenshots=${3:-}
+. "$source/tests/support/desktop/session.sh"
+startDesktop
+
+# The agents' records, so that there are sessions to offer.
+mkdir -p "$HOME/.claude" "$HOME/.codex/sessions/2026/12/18"
+cp -r "$source/tests/fixtures/claude/projects" "$HOME/.claude/"
+cp "$source"/tests/fixtures/codex/0.177.3/*.jsonl "$HOME/.codex/sessions/2026/12/18/"
+
+# A stand-in agent: a script under the agent's name that sets its terminal's title (OSC 0) to
+# each line written to its pipe.
+mkdir -p "$work/bin"
+agent() {
+    cat >"$work/bin/$1" <<'EOF'
+#!/usr/bin/env python3
+import sys
+
+while True:
+    with open(sys.argv[1]) as pipe:
+        for line in pipe:
+            sys.stdout.write("\033]0;" + line.strip() + "\007")
+            sys.stdout.flush()
+EOF
+    chmod +x "$work/bin/$1"
+    mkfifo "$work/$1.pipe"
+}
+retitle() {
+    local name=$1 title=$2
+    echo "$title" >"$work/$name.pipe"
+    local window
+    window=$(xdotool search --pid "$(cat "$work/$name.xterm")" --onlyvisible 2>/dev/null | head -1)
+    eventually 5 bash -c "xprop -id $window WM_NAME | grep -qF '\"$title\"'" || fail "$name did not retitle its xterm to $title"
+}
+for name in claude codex; do
+    agent "$name"
+done
+
+start xterm -T "user@host: ~" -geometry 90x30+80+120 -e "$work/bin/claude" "$work/claude.pipe"
+echo "$started" >"$work/claude.xterm"
+retitle claude "✳ Claude Code"
+claudeWindow=$(xdotool search --pid "$started" --onlyvisible | head -1)
+
+startProgram "$program"
+eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
+eventually 10 besideWindow "$claudeWindow" || fail "the panel ($(panel || echo none)) is not beside the agent's xterm"
+read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
+
+# Our popups besides the tray icon and the panel.
+popups() { programWindows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l; }
+noPopups() { [ "$(popups)" -eq 0 ]; }
+twoPopups() { [ "$(popups)" -eq 2 ]; }
+# The second row that can be chosen opens the session submenu: it is there only while the window's
+# agent is recognised (the first is the attach submenu).
+sessionsOffered() {
+    xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
+    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
+    sleep 0.3
+    xdotool key Down Down Right
+    local offered=0
+    eventually 2 twoPopups || offered=1
+    if [ -n "$screenshots" ] && [ "$offered" -eq 0 ]; then
+        import -window root "$screenshots/menu-$1.png"
+    fi
+    xdotool key Escape Escape
+    eventually 5 noPopups || fail "the menu stayed open"
+    return "$offered"
+}
+recognised() {
+    local label=$1 window=$2
+    eventually 5 besideWindow "$window" || fail "the panel is not beside the xterm ($label)"
+    # The menu shows what the model holds once the window list has told it.
+    sleep 0.3
+    sessionsOffered "$label" || fail "no sessions offered: the agent is not recognised ($label)"
+    if [ -n "$screenshots" ]; then
+        panelShot "$screenshots/panel-$label.png"
+    fi
+}
+
+mkdir -p "${screenshots:-$work/shots}"
+recognised claude-start "$claudeWindow"
+retitle claude "✳ Fix the parser"
+recognised claude-conversation "$claudeWindow"
+retitle claude "✳ Refactor the reader"
+recognised claude-retitled "$claudeWindow"
+
+start xterm -T "user@host: ~" -geometry 70x24+300+250 -e "$work/bin/codex" "$work/codex.pipe"
+echo "$started" >"$work/codex.xterm"
+retitle codex "my-app"
+codexWindow=$(xdotool search --pid "$started" --onlyvisible | head -1)
+xdotool windowactivate "$codexWindow"
+recognised codex-folder "$codexWindow"
+retitle codex "Tidy the tests | my-app"
+recognised codex-thread "$codexWindow"
+echo "PASS"
