@@ -8,100 +8,20 @@ set -euo pipefail
 
 program=$1
 screenshots=${2:-}
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/orvane.log" ]; then
-        sed 's/^/orvane: /' "$work/orvane.log" >&2
-    fi
-    exit 1
-}
-
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# A clean home, settings in English, no session bus (Qt would start one of its own otherwise).
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
-mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
-
-# A display number of its own, so tests can run side by side.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+. "$(dirname "$0")/../support/desktop/session.sh"
+startDesktop
 
 for title in "claude one" "codex two"; do
-    xterm -T "$title" -e sleep 600 >/dev/null 2>&1 &
-    pids+=($!)
+    start xterm -T "$title" -e sleep 600
     eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
 done
 
-"$program" >"$work/orvane.log" 2>&1 &
-application=$!
-pids+=("$application")
+startProgram "$program"
 
-# The program's visible windows as "id width height x y", one a line.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$WINDOW $WIDTH $HEIGHT $X $Y"
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 } END { }' | grep .; }
-# The panel is 280 points wide; the menu is wider.
-panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
-openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
-noMenu() { ! openMenu >/dev/null; }
 noPanel() { ! panel >/dev/null; }
 
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 panel >/dev/null || fail "the panel did not show"
-read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
-
-clickIcon() {
-    xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
-    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
-    sleep 0.3
-}
 menuShot() {
     local menuID width height x y
     read -r menuID width height x y < <(openMenu)
@@ -110,7 +30,7 @@ menuShot() {
 
 # The height of the submenu open beside the menu: the popup other than the tallest.
 submenuHeight() {
-    windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280 { print $3 }' | sort -n | awk 'NR == 1 && n++ == 0 { low = $1 } END { if (NR == 2) print low; else exit 1 }'
+    programWindows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280 { print $3 }' | sort -n | awk 'NR == 1 && n++ == 0 { low = $1 } END { if (NR == 2) print low; else exit 1 }'
 }
 openSubmenu() {
     clickIcon
@@ -130,10 +50,6 @@ languageHeight=$(openSubmenu Up Up Right)
     || fail "the attach menu ($attachHeight px beside the language menu's $languageHeight px) does not list two windows"
 
 # Choosing the other xterm, the one behind, brings it forward with the panel docked beside it.
-geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
 behind=$(xdotool search --onlyvisible --name '^claude one$' | head -1)
 read -r hostX _ hostWidth _ < <(geometry "$behind")
 besideBehind() {

@@ -2,19 +2,19 @@
 # Agents in plain xterms, titling their window themselves without their own name, as Claude Code
 # and Codex do: the real program recognises each from its first title on and across every
 # retitle, and its menu offers the agent's sessions.
-# Usage: TerminalAgentDesktopTest.sh PROGRAM SOURCE_DIR [SCREENSHOT_FOLDER]
+# Usage: TerminalAgentDesktopTest.sh PROGRAM [SCREENSHOT_FOLDER]
 set -euo pipefail
 
 program=$1
-source=$2
-screenshots=${3:-}
-. "$source/tests/support/desktop/session.sh"
+screenshots=${2:-}
+tests=$(cd "$(dirname "$0")/.." && pwd)
+. "$tests/support/desktop/session.sh"
 startDesktop
 
 # The agents' records, so that there are sessions to offer.
 mkdir -p "$HOME/.claude" "$HOME/.codex/sessions/2026/12/18"
-cp -r "$source/tests/fixtures/claude/projects" "$HOME/.claude/"
-cp "$source"/tests/fixtures/codex/0.177.3/*.jsonl "$HOME/.codex/sessions/2026/12/18/"
+cp -r "$tests/fixtures/claude/projects" "$HOME/.claude/"
+cp "$tests"/fixtures/codex/0.177.3/*.jsonl "$HOME/.codex/sessions/2026/12/18/"
 
 # A stand-in agent: a script under the agent's name that sets its terminal's title (OSC 0) to
 # each line written to its pipe.
@@ -52,7 +52,6 @@ claudeWindow=$(xdotool search --pid "$started" --onlyvisible | head -1)
 startProgram "$program"
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 besideWindow "$claudeWindow" || fail "the panel ($(panel || echo none)) is not beside the agent's xterm"
-read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
 
 # Our popups besides the tray icon and the panel.
 popups() { programWindows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l; }
@@ -61,9 +60,7 @@ twoPopups() { [ "$(popups)" -eq 2 ]; }
 # The second row that can be chosen opens the session submenu: it is there only while the window's
 # agent is recognised (the first is the attach submenu).
 sessionsOffered() {
-    xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
-    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
-    sleep 0.3
+    clickIcon
     xdotool key Down Down Right
     local offered=0
     eventually 2 twoPopups || offered=1

@@ -89,6 +89,15 @@ trayIcon() { programWindows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 }' | gre
 openMenu() { programWindows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
 noMenu() { ! openMenu >/dev/null; }
 
+# Opens the tray menu with a click on the icon.
+clickIcon() {
+    local iconWidth iconHeight iconX iconY
+    read -r _ iconWidth iconHeight iconX iconY < <(trayIcon) || fail "no tray icon"
+    xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
+    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
+    sleep 0.3
+}
+
 # The geometry of a window as "x y width height".
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
