@@ -53,30 +53,12 @@ startProgram "$program"
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 besideWindow "$claudeWindow" || fail "the panel ($(panel || echo none)) is not beside the agent's xterm"
 
-# Our popups besides the tray icon and the panel.
-popups() { programWindows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l; }
-noPopups() { [ "$(popups)" -eq 0 ]; }
-twoPopups() { [ "$(popups)" -eq 2 ]; }
-# The second row that can be chosen opens the session submenu: it is there only while the window's
-# agent is recognised (the first is the attach submenu).
-sessionsOffered() {
-    clickIcon
-    xdotool key Down Down Right
-    local offered=0
-    eventually 2 twoPopups || offered=1
-    if [ -n "$screenshots" ] && [ "$offered" -eq 0 ]; then
-        import -window root "$screenshots/menu-$1.png"
-    fi
-    xdotool key Escape Escape
-    eventually 5 noPopups || fail "the menu stayed open"
-    return "$offered"
-}
 recognised() {
     local label=$1 window=$2
     eventually 5 besideWindow "$window" || fail "the panel is not beside the xterm ($label)"
     # The menu shows what the model holds once the window list has told it.
     sleep 0.3
-    sessionsOffered "$label" || fail "no sessions offered: the agent is not recognised ($label)"
+    sessionsOffered "${screenshots:+$screenshots/menu-$label.png}" || fail "no sessions offered: the agent is not recognised ($label)"
     if [ -n "$screenshots" ]; then
         panelShot "$screenshots/panel-$label.png"
     fi

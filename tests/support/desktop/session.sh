@@ -98,6 +98,27 @@ clickIcon() {
     sleep 0.3
 }
 
+# Our popups besides the tray icon and the panel.
+popups() { programWindows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l; }
+noPopups() { [ "$(popups)" -eq 0 ]; }
+twoPopups() { [ "$(popups)" -eq 2 ]; }
+
+# Whether the tray menu offers sessions to choose: its second row that can be chosen opens the
+# session submenu, which is there only while the window's agent is recognised (the first row is the
+# attach submenu). With a file name, the screen is saved there while the submenu is open.
+sessionsOffered() {
+    clickIcon
+    xdotool key Down Down Right
+    local offered=0
+    eventually 2 twoPopups || offered=1
+    if [ -n "${1:-}" ] && [ "$offered" -eq 0 ]; then
+        import -window root "$1"
+    fi
+    xdotool key Escape Escape
+    eventually 5 noPopups || fail "the menu stayed open"
+    return "$offered"
+}
+
 # The geometry of a window as "x y width height".
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
