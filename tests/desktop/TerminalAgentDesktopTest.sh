@@ -64,12 +64,28 @@ recognised() {
     fi
 }
 
-mkdir -p "${screenshots:-$work/shots}"
+if [ -n "$screenshots" ]; then
+    mkdir -p "$screenshots"
+fi
 recognised claude-start "$claudeWindow"
 retitle claude "✳ Fix the parser"
 recognised claude-conversation "$claudeWindow"
 retitle claude "✳ Refactor the reader"
 recognised claude-retitled "$claudeWindow"
+
+# Choosing the first session offered shows its figures in place of the request to choose one.
+panelShot "$work/unchosen.png"
+clickIcon
+xdotool key Down Down Right Return
+eventually 5 noPopups || fail "the menu stayed open after choosing a session"
+chosenShows() {
+    panelShot "$work/chosen.png"
+    [ "$(compare -metric AE "$work/unchosen.png" "$work/chosen.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]
+}
+eventually 5 chosenShows || fail "choosing a session left the panel as it was"
+if [ -n "$screenshots" ]; then
+    cp "$work/chosen.png" "$screenshots/panel-claude-chosen.png"
+fi
 
 start xterm -T "user@host: ~" -geometry 70x24+300+250 -e "$work/bin/codex" "$work/codex.pipe"
 echo "$started" >"$work/codex.xterm"

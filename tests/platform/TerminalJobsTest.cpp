@@ -140,54 +140,63 @@ TEST(TerminalJobsTest, TitlesEndInTheJob)
     EXPECT_EQ(TerminalJobs::titled("notes", std::nullopt), "notes");
 }
 
-// Reads only what changed, at most once a second for each terminal, nothing for other programs.
+// Reads only what changed, at most once a second for each terminal after its first second,
+// nothing for other programs.
 TEST(TerminalJobsTest, ReadsAChangedTerminalAtMostOnceASecond)
 {
     FakeProc proc;
-    proc.child(101, firstPty, 101);
     testing::FakeWorkspace processes;
     processes.applications
         = {{terminal, "XTerm", "XTerm", std::nullopt, {}}, {7, "firefox", "Firefox", std::nullopt, {}}};
     double now = 50;
     TerminalJobs jobs(processes, proc.root(), [&] { return now; });
 
-    jobs.changed(terminal);
-    jobs.changed(7);
-    EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
-    EXPECT_EQ(jobs.job(terminal), "bash");
-    EXPECT_EQ(jobs.job(7), std::nullopt);
-    EXPECT_FALSE(jobs.pending());
-
-    // The agent starts in the new window and titles it: read at once.
-    proc.stat(101, firstPty, 200);
-    proc.process(200, "claude", "/usr/bin/claude");
-    now += 0.2;
-    jobs.changed(terminal);
-    EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
-    EXPECT_EQ(jobs.job(terminal), "claude");
-
-    // Another job and title within the second: read a second after the last read.
-    proc.process(200, "opencode", "/usr/bin/opencode");
-    now += 0.4;
+    // A new window, read before the terminal started its child; then the shell that starts the
+    // agent, then the agent, which titles the window: each change of the first second is read.
     jobs.changed(terminal);
     jobs.changed(7);
     EXPECT_TRUE(jobs.update().empty());
-    EXPECT_TRUE(jobs.pending()) << "the terminal waits, the other program is not read again";
-    now += 0.6;
+    EXPECT_EQ(jobs.job(7), std::nullopt);
+    now += 0.05;
+    proc.child(101, firstPty, 101, "sh|-c|claude");
+    jobs.changed(terminal);
+    EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
+    EXPECT_EQ(jobs.job(terminal), "sh");
+    now += 0.05;
+    proc.process(101, "claude", "/usr/bin/claude");
+    jobs.changed(terminal);
+    jobs.changed(7);
+    EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
+    EXPECT_EQ(jobs.job(terminal), "claude");
+    EXPECT_FALSE(jobs.pending()) << "the other program is not read again";
+
+    // After the first second: a change a second after the last read is read at once, the next one
+    // within the second waits for the second to pass.
+    now += 1;
+    proc.process(101, "opencode", "/usr/bin/opencode");
+    jobs.changed(terminal);
     EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
     EXPECT_EQ(jobs.job(terminal), "opencode");
+    proc.process(101, "codex", "/usr/bin/codex");
+    now += 0.4;
+    jobs.changed(terminal);
+    EXPECT_TRUE(jobs.update().empty());
+    EXPECT_TRUE(jobs.pending());
+    now += 0.6;
+    EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
+    EXPECT_EQ(jobs.job(terminal), "codex");
 
     // Nothing changed: nothing is read, even when /proc did change.
-    proc.process(200, "codex", "/usr/bin/codex");
+    proc.process(101, "dsh", "/usr/bin/dsh");
     now += 5;
     EXPECT_FALSE(jobs.pending());
     EXPECT_TRUE(jobs.update().empty());
-    EXPECT_EQ(jobs.job(terminal), "opencode");
+    EXPECT_EQ(jobs.job(terminal), "codex");
 
     // A new active window counts as a change for every terminal.
     jobs.changedAll();
     EXPECT_EQ(jobs.update(), std::set<std::int32_t>({terminal}));
-    EXPECT_EQ(jobs.job(terminal), "codex");
+    EXPECT_EQ(jobs.job(terminal), "dsh");
 
     jobs.retain({7});
     EXPECT_EQ(jobs.job(terminal), std::nullopt);

@@ -140,13 +140,13 @@ void TerminalJobs::changed(std::int32_t processID)
 {
     Process& process = known[processID];
     // A process found to be no terminal has no job to read again.
-    process.due = process.terminal.value_or(true);
+    process.due = !process.firstSeen || process.terminal;
 }
 
 void TerminalJobs::changedAll()
 {
     for (auto& [processID, process] : known) {
-        process.due = process.terminal.value_or(true);
+        process.due = !process.firstSeen || process.terminal;
     }
 }
 
@@ -160,18 +160,20 @@ std::set<std::int32_t> TerminalJobs::update()
     std::set<std::int32_t> renamed;
     const double now = uptime();
     for (auto& [processID, process] : known) {
-        if (!process.due || (process.readAt && now - *process.readAt < readInterval)) {
+        // A new terminal starts its job through a shell or two, and the job titles the window at
+        // once: during its first second every change is read.
+        const bool held = process.readAt && now - *process.readAt < readInterval
+            && now - process.firstSeen.value_or(now) >= readInterval;
+        if (!process.due || held) {
             continue;
         }
         process.due = false;
-        if (!process.terminal) {
+        process.readAt = now;
+        if (!process.firstSeen) {
+            process.firstSeen = now;
             process.terminal = isTerminal(processID);
-            // A new window is read before the job in it has started, which then titles it at once:
-            // the first read does not hold back the next.
-        } else {
-            process.readAt = now;
         }
-        auto job = *process.terminal ? foregroundJob(procRoot, processID) : std::nullopt;
+        auto job = process.terminal ? foregroundJob(procRoot, processID) : std::nullopt;
         if (job != process.job) {
             process.job = std::move(job);
             renamed.insert(processID);

@@ -20,7 +20,7 @@ namespace orvane {
 // the same name, since X does not tell which pty belongs to which window.
 //
 // /proc is read only for processes told of a change (a window that appeared or was retitled, a new
-// active window), at most once a second for each after the first read; a still desktop costs
+// active window), at most once a second for each after its first second; a still desktop costs
 // nothing. Main thread only.
 class TerminalJobs
 {
@@ -54,8 +54,10 @@ public:
 private:
     struct Process
     {
-        std::optional<bool> terminal;
+        bool terminal = false;
         std::optional<std::string> job;
+        // When the process was first read, and last.
+        std::optional<double> firstSeen;
         std::optional<double> readAt;
         bool due = true;
     };

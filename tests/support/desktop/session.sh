@@ -105,13 +105,13 @@ twoPopups() { [ "$(popups)" -eq 2 ]; }
 
 # Whether the tray menu offers sessions to choose: its second row that can be chosen opens the
 # session submenu, which is there only while the window's agent is recognised (the first row is the
-# attach submenu). With a file name, the screen is saved there while the submenu is open.
+# attach submenu). With a file name, the screen is saved there with the menu open.
 sessionsOffered() {
     clickIcon
     xdotool key Down Down Right
     local offered=0
     eventually 2 twoPopups || offered=1
-    if [ -n "${1:-}" ] && [ "$offered" -eq 0 ]; then
+    if [ -n "${1:-}" ]; then
         import -window root "$1"
     fi
     xdotool key Escape Escape
