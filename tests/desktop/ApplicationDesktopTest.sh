@@ -26,13 +26,7 @@ pids+=("$application")
 
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 panel >/dev/null || fail "the panel did not show"
-read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
 
-clickIcon() {
-    xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
-    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
-    sleep 0.3
-}
 menuShot() {
     local menuID width height x y
     read -r menuID width height x y < <(openMenu)
@@ -61,10 +55,6 @@ languageHeight=$(openSubmenu Up Up Right)
     || fail "the attach menu ($attachHeight px beside the language menu's $languageHeight px) does not list two windows"
 
 # Choosing the other xterm, the one behind, brings it forward with the panel docked beside it.
-geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
 behind=$(xdotool search --onlyvisible --name '^claude one$' | head -1)
 read -r hostX _ hostWidth _ < <(geometry "$behind")
 besideBehind() {

@@ -39,6 +39,7 @@ private:
     void followScreens();
 
     std::unique_ptr<X11Connection> connection;
+    TerminalJobs terminalJobs;
     X11WindowList list;
     X11Workspace x11Workspace;
     X11WindowOrdering x11Ordering;

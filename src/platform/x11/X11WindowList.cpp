@@ -121,8 +121,9 @@ bool contains(std::span<const xcb_atom_t> atoms, xcb_atom_t wanted)
 
 } // namespace
 
-X11WindowList::X11WindowList(X11Connection& connection)
+X11WindowList::X11WindowList(X11Connection& connection, TerminalJobs* jobs)
     : connection(connection)
+    , jobs(jobs)
     , compoundText(connection.atom("COMPOUND_TEXT"))
 {
     connection.addObserver([this](const xcb_generic_event_t& event) { observe(event); });
@@ -165,7 +166,7 @@ void X11WindowList::observe(const xcb_generic_event_t& event) const
         windowChanged(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window);
         break;
     case XCB_DESTROY_NOTIFY:
-        windowChanged(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        windowDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
         break;
     case XCB_REPARENT_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window;
@@ -185,6 +186,8 @@ void X11WindowList::observe(const xcb_generic_event_t& event) const
             } else if (notify.atom == ewmh._NET_CURRENT_DESKTOP) {
                 orderStale = true;
                 allStale = true;
+            } else if (notify.atom == ewmh._NET_ACTIVE_WINDOW) {
+                activeChanged = true;
             }
             break;
         }
@@ -212,9 +215,26 @@ void X11WindowList::windowChanged(xcb_window_t window) const
     }
 }
 
+void X11WindowList::windowDestroyed(xcb_window_t window) const
+{
+    const auto found = entries.find(window);
+    if (found == entries.end()) {
+        windowChanged(window);
+        return;
+    }
+    // The number may come back with the next window the server makes: that one is new, to be
+    // watched and described afresh when the stacking list names it.
+    clientOfFrame.erase(found->second.frame);
+    entries.erase(found);
+    std::erase(order, window);
+    stale.erase(window);
+    orderStale = true;
+}
+
 void X11WindowList::refresh() const
 {
     connection.readEvents();
+    const bool reordered = orderStale;
     if (orderStale) {
         readOrder();
     }
@@ -226,9 +246,19 @@ void X11WindowList::refresh() const
     }
     allStale = false;
     stale.clear();
-    if (asked.empty()) {
-        return;
+    std::vector<bool> retitled;
+    if (!asked.empty()) {
+        retitled = describeAgain(asked);
     }
+    // A still desktop asks nothing of the jobs.
+    if (jobs != nullptr && (!asked.empty() || reordered || activeChanged || jobs->pending())) {
+        addJobs(asked, retitled, reordered);
+    }
+    activeChanged = false;
+}
+
+std::vector<bool> X11WindowList::describeAgain(const std::vector<xcb_window_t>& asked) const
+{
     xcb_connection_t* xcb = connection.connection();
     std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> frames;
     for (const xcb_window_t window : asked) {
@@ -237,8 +267,13 @@ void X11WindowList::refresh() const
         }
     }
     auto described = describe(asked, desktop);
+    std::vector<bool> retitled(asked.size());
     for (std::size_t index = 0; index < asked.size(); ++index) {
-        entries[asked[index]].info = std::move(described[index]);
+        Entry& entry = entries[asked[index]];
+        auto title = described[index] ? described[index]->name : std::nullopt;
+        retitled[index] = !entry.info || entry.title != title;
+        entry.title = std::move(title);
+        entry.info = std::move(described[index]);
     }
     for (const auto& [window, cookie] : frames) {
         const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(xcb, cookie, nullptr));
@@ -247,6 +282,38 @@ void X11WindowList::refresh() const
             entries[window].frame = frame;
             clientOfFrame[frame] = window;
         }
+    }
+    return retitled;
+}
+
+void X11WindowList::addJobs(const std::vector<xcb_window_t>& described, const std::vector<bool>& retitled,
+                            bool reordered) const
+{
+    const auto owner = [](const Entry& entry) { return entry.info ? entry.info->ownerProcessID : std::nullopt; };
+    for (std::size_t index = 0; index < described.size(); ++index) {
+        if (const auto processID = owner(entries.at(described[index])); processID && retitled[index]) {
+            jobs->changed(*processID);
+        }
+    }
+    if (activeChanged) {
+        jobs->changedAll();
+    }
+    const auto renamed = jobs->update();
+    const std::set<xcb_window_t> fresh(described.begin(), described.end());
+    std::set<std::int32_t> owners;
+    for (auto& [window, entry] : entries) {
+        const auto processID = owner(entry);
+        if (!processID) {
+            continue;
+        }
+        owners.insert(*processID);
+        if (fresh.contains(window) || renamed.contains(*processID)) {
+            const auto job = jobs->job(*processID);
+            entry.info->name = job ? std::optional(TerminalJobs::titled(entry.title.value_or(""), job)) : entry.title;
+        }
+    }
+    if (reordered) {
+        jobs->retain(owners);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowList.h"
+#include "platform/linux/TerminalJobs.h"
 #include "platform/x11/X11Connection.h"
 
 #include <map>
@@ -16,10 +17,14 @@ namespace orvane {
 // mapped, unmapped or reparented; the stacking list or the current desktop changed): a still desktop
 // costs no round trip, a moving window one batch for itself. A batch sends every window's requests
 // before it reads any reply, so it costs a couple of round trips however many windows it holds.
+// With terminal jobs, a terminal's window title ends in the job in front of it ("title — job").
+// A window that is destroyed is forgotten at once: the server may give its number to the next new
+// window, which is described afresh.
 class X11WindowList final : public WindowList
 {
 public:
-    explicit X11WindowList(X11Connection& connection);
+    // `jobs`, when given, must outlive the list.
+    explicit X11WindowList(X11Connection& connection, TerminalJobs* jobs = nullptr);
 
     std::vector<WindowInfo> windows(bool onScreenOnly) const override;
     std::optional<WindowInfo> window(std::uint32_t number) const override;
@@ -29,12 +34,15 @@ public:
 
 private:
     X11Connection& connection;
+    TerminalJobs* jobs;
     xcb_atom_t compoundText;
 
     struct Entry
     {
         // None for a desktop element, or a window that is gone.
         std::optional<WindowInfo> info;
+        // The title as the window set it, before a terminal's job is added.
+        std::optional<std::string> title;
         // The window manager's frame around the client, whose moves are the client's.
         xcb_window_t frame = XCB_WINDOW_NONE;
     };
@@ -45,11 +53,17 @@ private:
     mutable std::optional<std::uint32_t> desktop;
     mutable bool orderStale = true;
     mutable bool allStale = true;
+    mutable bool activeChanged = false;
     mutable std::set<xcb_window_t> stale;
 
     void observe(const xcb_generic_event_t& event) const;
     void windowChanged(xcb_window_t window) const;
+    void windowDestroyed(xcb_window_t window) const;
     void refresh() const;
+    // Describes the windows again; tells for each whether it is new or has another title.
+    std::vector<bool> describeAgain(const std::vector<xcb_window_t>& asked) const;
+    // Tells the terminal jobs what changed and adds the jobs to the titles of the terminals' windows.
+    void addJobs(const std::vector<xcb_window_t>& described, const std::vector<bool>& retitled, bool reordered) const;
     void readOrder() const;
     std::optional<std::string> text(const xcb_get_property_reply_t* reply) const;
 

@@ -13,10 +13,16 @@ X11Workspace::X11Workspace(X11Connection& connection, const Workspace& processes
 {
     observeActive(activeWindow());
     connection.addObserver([this](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+        const auto type = event.response_type & 0x7F;
+        if (type == XCB_PROPERTY_NOTIFY) {
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (notify.window == this->connection.root() && notify.atom == this->connection.ewmh()._NET_ACTIVE_WINDOW) {
                 activeCache.reset();
+            }
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            // The server may give the number to the next new window, of another owner.
+            if (ownerCache && ownerCache->first == reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window) {
+                ownerCache.reset();
             }
         }
     });

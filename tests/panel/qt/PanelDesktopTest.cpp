@@ -106,10 +106,11 @@ protected:
         session.reset();
     }
 
+    // The window the program titled so; the list may add the job in front of a terminal.
     std::optional<WindowInfo> window(const std::string& title) const
     {
         for (auto& entry : desktop->windowList().windows(false)) {
-            if (entry.name == title) {
+            if (entry.name == title || entry.name.value_or("").starts_with(title + " — ")) {
                 return entry;
             }
         }
@@ -291,7 +292,8 @@ TEST_P(PanelDesktopTest, DocksFollowsStacksSnapsAndFades)
         << host.bounds->width << "x" << host.bounds->height;
     EXPECT_EQ(follower->windowID(), host.number);
     EXPECT_EQ(panelGeometry().x, static_cast<int>(host.bounds->maxX()) + 10);
-    EXPECT_EQ(model->attachedHost->title, "Claude Code — build");
+    EXPECT_TRUE(model->attachedHost->title.starts_with("Claude Code — build — "))
+        << model->attachedHost->title << ": the shell in front ends the terminal's title";
     ASSERT_TRUE(waitUntil([&] { return panelJustAbove(host.number); }));
 
     // Translucent corners with a compositor, a masked opaque panel without one: the corner shows

@@ -1,5 +1,6 @@
 #include "platform/x11/X11WindowList.h"
 
+#include "fakes/FakeWorkspace.h"
 #include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 namespace orvane {
 namespace {
@@ -19,6 +22,13 @@ std::optional<WindowInfo> named(const std::vector<WindowInfo>& windows, const st
     const auto found
         = std::find_if(windows.begin(), windows.end(), [&](const WindowInfo& window) { return window.name == title; });
     return found == windows.end() ? std::nullopt : std::optional(*found);
+}
+
+std::string hex(xcb_window_t window)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", window);
+    return text;
 }
 
 // Two xterms on a desktop with openbox and a dock; our own connection lists them.
@@ -38,6 +48,12 @@ protected:
         EXPECT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), title).has_value(); }))
             << title << " never appeared";
         return child;
+    }
+
+    void retitle(xcb_window_t window, const std::string& title)
+    {
+        xcb_change_property(connection->connection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                            8, static_cast<std::uint32_t>(title.size()), title.data());
     }
 
     std::string windowID(const std::string& title)
@@ -148,6 +164,66 @@ TEST_F(X11WindowListTest, OwnerFallsBackToTheXResourceClient)
     const auto entry = named(list.windows(true), title).value();
     EXPECT_EQ(entry.ownerProcessID, getpid());
     EXPECT_EQ(entry.name, title) << "WM_NAME stands in for a missing _NET_WM_NAME";
+}
+
+// A window destroyed between two reads whose number the server gives to the next new window: the
+// new one is watched and described afresh, so its later changes show.
+TEST_F(X11WindowListTest, AReusedNumberIsANewWindow)
+{
+    xcb_connection_t* xcb = connection->connection();
+    const xcb_window_t window = xcb_generate_id(xcb);
+    const auto open = [&](const std::string& title) {
+        xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, connection->root(), 10, 10, 500, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        retitle(window, title);
+        xcb_map_window(xcb, window);
+        connection->flush();
+    };
+    open("first");
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), "first").has_value(); }));
+
+    xcb_destroy_window(xcb, window);
+    open("second");
+    // Managed anew before the list is read again.
+    ASSERT_TRUE(DesktopSession::waitFor([&] {
+        return session.run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).output.find(hex(window))
+            != std::string::npos;
+    }));
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), "second").has_value(); }));
+
+    retitle(window, "third");
+    connection->flush();
+    EXPECT_TRUE(DesktopSession::waitFor([&] { return named(list.windows(true), "third").has_value(); }))
+        << "the new window's changes reach the list";
+}
+
+// A terminal's title ends in the job in front of it; other windows keep theirs.
+TEST_F(X11WindowListTest, TerminalTitlesEndInTheirForegroundJob)
+{
+    const auto script = session.home() / "claude";
+    std::ofstream(script) << "#!/usr/bin/env python3\n"
+                             "import sys, time\n"
+                             "sys.stdout.write('\\033]0;Fix the parser\\007')\n"
+                             "sys.stdout.flush()\n"
+                             "time.sleep(600)\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const pid_t terminal = session.start({"xterm", "-T", "starting", "-e", script.native()});
+    testing::FakeWorkspace processes;
+    processes.applications = {{terminal, "XTerm", "XTerm", std::nullopt, {}}};
+    TerminalJobs jobs(processes, "/proc", [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    });
+    X11WindowList titled(*connection, &jobs);
+    const auto plain = xterm("notes", "40x10+400+50");
+
+    EXPECT_TRUE(DesktopSession::waitFor([&] {
+        return named(titled.windows(true), "Fix the parser — claude").has_value();
+    })) << "the script is named for the agent it stands for";
+    const auto listed = titled.windows(true);
+    const auto notes = std::find_if(listed.begin(), listed.end(),
+                                    [&](const WindowInfo& info) { return info.ownerProcessID == plain; });
+    ASSERT_NE(notes, listed.end());
+    EXPECT_EQ(notes->name, "notes") << "a terminal the workspace does not know as one keeps its title";
 }
 
 } // namespace

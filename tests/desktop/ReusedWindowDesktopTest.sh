@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A terminal window closes and the X server gives its number to the next one: the running program
+# takes that as a new window, docks the panel beside it once it shows and sees what it does later
+# (here: an agent titles it). The program is paused while the first window goes and the next comes,
+# so that both happen between two of its reads of the window list, as on a busy machine.
+# Usage: ReusedWindowDesktopTest.sh PROGRAM
+set -euo pipefail
+
+program=$1
+. "$(dirname "$0")/DesktopSession.sh"
+. "$(dirname "$0")/ProgramWindows.sh"
+echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
+
+start xterm -T "notes one" -geometry 80x24+100+120 -e sleep 600
+first=$started
+eventually 10 xdotool search --onlyvisible --name '^notes one$' >/dev/null || fail "the first xterm did not open"
+number=$(xdotool search --onlyvisible --name '^notes one$' | head -1)
+
+startProgram "$program"
+eventually 15 besideWindow "$number" || fail "the panel ($(panel || echo none)) is not beside the first xterm"
+
+kill -STOP "$application"
+kill "$first"
+listed() { xprop -root _NET_CLIENT_LIST | grep -q "$(printf '0x%x' "$number")"; }
+closed() { ! listed; }
+eventually 5 closed || fail "the first xterm did not close"
+# Opened minimised: it shows only when the user brings it up. The server gives the number to the
+# next client that makes a window, which need not be this xterm: try again until it is.
+second=
+for ((try = 0; try < 10; try++)); do
+    start xterm -iconic -T "notes two" -geometry 80x24+300+200 -e sleep 600
+    eventually 10 xdotool search --name '^notes two$' >/dev/null || fail "the second xterm did not open"
+    second=$(xdotool search --name '^notes two$' | head -1)
+    [ "$second" = "$number" ] && break
+    kill "$started"
+    eventually 5 bash -c "! xdotool search --name '^notes two\$'" || fail "the other xterm did not close"
+done
+[ "$second" = "$number" ] || fail "the server never gave the number $number to a new xterm"
+eventually 5 listed || fail "openbox does not manage the second xterm"
+kill -CONT "$application"
+sleep 0.5
+
+xdotool windowactivate "$second"
+eventually 5 besideWindow "$second" || fail "the panel ($(panel || echo none)) is not beside the new xterm"
+sessionsOffered && fail "sessions offered beside a window without an agent"
+xdotool set_window --name "claude — fix the parser" "$second"
+sleep 0.5
+sessionsOffered || fail "the new xterm's title did not reach the program: its agent is not recognised"
+echo "PASS"
