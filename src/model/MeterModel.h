@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentSession.h"
+#include "agents/ViewedContext.h"
 #include "host/AgentHostIdentity.h"
 #include "host/HostAppearance.h"
 #include "host/HostTypography.h"
@@ -161,6 +162,21 @@ private:
     std::unique_ptr<UsageStore> reader;
     std::unique_ptr<ViewedThreadTracker> tracker;
     std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
+    // What the last snapshot was asked, with the cache's data version then: while the cache has taken
+    // no commit since, the same question has the same answer and is not asked again.
+    struct SnapshotQuery
+    {
+        std::int64_t dataVersion = 0;
+        AgentSource source = AgentSource::codex;
+        std::optional<std::string> project;
+        std::optional<ViewedContext> context;
+        double day = 0;
+        double peakDay = 0;
+
+        bool operator==(const SnapshotQuery&) const = default;
+    };
+    std::optional<SnapshotQuery> lastQuery;
+    std::optional<UsageSnapshot> lastSnapshot;
 
     // Claude Code in the Claude desktop app, which is followed before it is recognised.
     bool meteringClaudeDesktop() const;

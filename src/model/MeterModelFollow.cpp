@@ -194,7 +194,14 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
         project = std::string();
     }
     try {
-        result.snapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
+        SnapshotQuery query {reader->dataVersion(),           source, project, context, request.day,
+                             calendar.startOfDay(request.now)};
+        if (query != lastQuery) {
+            lastQuery.reset();
+            lastSnapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
+            lastQuery = std::move(query);
+        }
+        result.snapshot = lastSnapshot;
     } catch (const std::exception&) {
         result.snapshot.reset();
     }
@@ -209,11 +216,6 @@ void MeterModel::followApply(const FollowRequest& request, const FollowResult& r
         && selectedSession == request.session && *selectedProject == request.project && *selectedDate == request.date;
     // A result computed for an earlier choice is never shown.
     if (current && result.snapshot) {
-        agentSessions = result.sessions;
-        if (request.isClaudeDesktop) {
-            targetRecognized = result.claudeFound;
-        }
-        loading = false;
         UsageSnapshot published = *result.snapshot;
         // Only the Codex app tells whether a Codex thread runs; in a terminal its state is unknown.
         if (!request.codexOrClaudeDesktop && request.agent.source == AgentSource::codex) {
@@ -221,8 +223,18 @@ void MeterModel::followApply(const FollowRequest& request, const FollowResult& r
             published.isRunning = false;
             published.speed.reset();
         }
-        snapshot = std::move(published);
-        callChange();
+        // What is shown already is not published again: the views and the menu would only redo it.
+        const bool shown = !*loading && *snapshot == published && *agentSessions == result.sessions
+            && (!request.isClaudeDesktop || *targetRecognized == result.claudeFound);
+        if (!shown) {
+            agentSessions = result.sessions;
+            if (request.isClaudeDesktop) {
+                targetRecognized = result.claudeFound;
+            }
+            loading = false;
+            snapshot = std::move(published);
+            callChange();
+        }
     }
     if (displayPending) {
         const bool force = forceDisplayPending;

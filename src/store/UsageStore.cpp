@@ -136,6 +136,11 @@ bool UsageStore::holdsOurCacheOrNothing()
         && std::find(tables.begin(), tables.end(), "usage") != tables.end();
 }
 
+std::int64_t UsageStore::dataVersion()
+{
+    return pragmaNumber("data_version");
+}
+
 std::int64_t UsageStore::pragmaNumber(const char* name)
 {
     std::int64_t value = 0;

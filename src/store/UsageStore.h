@@ -68,6 +68,9 @@ public:
                            AgentSource source = AgentSource::codex, std::optional<double> now = std::nullopt,
                            const DayCalendar& calendar = DayCalendar(), std::optional<double> peakDate = std::nullopt);
 
+    // Moves on whenever another connection commits to the cache; stays while only this one writes.
+    std::int64_t dataVersion();
+
     const std::filesystem::path root;
     const bool readOnly;
     std::size_t fileCount = 0;
