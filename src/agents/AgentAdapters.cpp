@@ -58,6 +58,7 @@ AgentBatch AgentAdapters::synchronize()
 {
     pendingFiles.clear();
     pendingProgress.clear();
+    pendingStates.clear();
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -95,6 +96,12 @@ void AgentAdapters::commit()
         }
     }
     pendingProgress.clear();
+    for (const auto& id : pendingStates) {
+        if (const auto state = claudeStates.find(id); state != claudeStates.end()) {
+            state->second.stored = true;
+        }
+    }
+    pendingStates.clear();
     while (progress.size() > keptProgress) {
         progress.erase(std::min_element(progress.begin(), progress.end(), [](const auto& left, const auto& right) {
             return left.second.pass < right.second.pass;
@@ -161,7 +168,9 @@ std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
 }
 
 // Hook states are laid over the sessions found anywhere in the pass; a session that only its hook
-// state knows still appears, so a new conversation shows as running before its first response.
+// state knows still appears, so a new conversation shows as running before its first response. Such
+// a session is handed in until a pass that held it is committed, and again once its file changes:
+// a long history leaves a state file behind for every session it had.
 void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
     for (auto state = claudeStates.begin(); state != claudeStates.end();) {
@@ -188,8 +197,9 @@ void AgentAdapters::applyClaudeStates(AgentBatch& batch)
         session.updated = std::max(session.updated, hook.updated);
     }
     for (const auto& [id, state] : claudeStates) {
-        if (!keys.contains(state.session.key())) {
+        if (!state.stored && !keys.contains(state.session.key())) {
             batch.sessions.push_back(state.session);
+            pendingStates.push_back(id);
         }
     }
 }

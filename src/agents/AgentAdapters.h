@@ -61,6 +61,9 @@ private:
     {
         AgentSession session;
         std::filesystem::path path;
+        // Its session has been stored on its own by a committed pass: while the file stays as it was
+        // read, the pass does not hand the same session in again.
+        bool stored = false;
     };
 
     const Paths& paths;
@@ -97,6 +100,8 @@ private:
     OpenCodeBusySince busySince;
     // Claude Code session id -> the session of its hook state file, and that file.
     std::map<std::string, ClaudeState> claudeStates;
+    // The ids of the states whose sessions the current pass hands in on their own.
+    std::vector<std::string> pendingStates;
     // One parser for every document of a pass, released after it, so that the capacity a large
     // document needed is not held between passes.
     std::unique_ptr<simdjson::dom::parser> parser;

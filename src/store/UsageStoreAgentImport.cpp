@@ -189,6 +189,10 @@ struct UsageStore::AgentImportStatements
 
 void UsageStore::importAgents(const AgentBatch& batch)
 {
+    // A pass that found nothing opens no write transaction: a still home costs the disk nothing.
+    if (batch.sessions.empty() && batch.events.empty() && batch.antigravityProjects.empty()) {
+        return;
+    }
     const std::vector<std::string> eventKeys = agentEventKeys(batch.events);
     std::vector<std::string> sessionKeys;
     sessionKeys.reserve(batch.events.size());

@@ -205,14 +205,16 @@ TEST_F(AgentAdaptersTest, FixtureHomeFillsTheCacheOnceAndThenReadsNothing)
               sessions);
     EXPECT_EQ(table(store, "SELECT COUNT(*) FROM sessions WHERE turn_start IS NULL"), std::vector<std::string> {"0"});
 
-    // Nothing changed: only the hook states come again, from memory, and no file is read.
+    // Nothing changed: no file is read; a hook state's session comes again, from memory, only until
+    // a committed pass held it on its own.
     const auto second = adapters.synchronize();
     EXPECT_EQ(second.events.size(), 0u);
     EXPECT_EQ(second.warnings, std::vector<std::string> {});
-    EXPECT_EQ(second.sessions.size(), 9u);
     for (const auto& session : second.sessions) {
         EXPECT_EQ(session.running, stillRunning.contains(session.id)) << session.id;
     }
+    adapters.commit();
+    EXPECT_EQ(adapters.synchronize().sessions.size(), 0u);
 }
 
 TEST_F(AgentAdaptersTest, SourcesComeInTheirOrder)
@@ -247,10 +249,19 @@ TEST_F(AgentAdaptersTest, SourcesComeInTheirOrder)
     EXPECT_EQ(hookOnly->running, true);
     EXPECT_EQ(hookOnly->started, 500.0);
 
-    // The desktop catalog and the hook states are there in every pass; the broken file warns again.
+    // The desktop catalog is there in every pass; a hook state's own session until a committed pass
+    // held it, and again once its file changes.
     adapters.commit();
-    EXPECT_EQ(sessionsOf(adapters.synchronize()),
-              (std::vector<std::string> {"claude:22222222-2222-4222-8222-222222222222", "claude:hook-only"}));
+    const std::vector<std::string> catalog {"claude:22222222-2222-4222-8222-222222222222"};
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), catalog);
+    writeHook("hook-only", "Stop", 600);
+    const auto stopped = adapters.synchronize();
+    EXPECT_EQ(sessionsOf(stopped), (std::vector<std::string> {catalog[0], "claude:hook-only"}));
+    EXPECT_EQ(find(stopped, "hook-only")->running, false);
+    // Not committed (the import failed): handed in again.
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), (std::vector<std::string> {catalog[0], "claude:hook-only"}));
+    adapters.commit();
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), catalog);
 }
 
 TEST_F(AgentAdaptersTest, ChangedFilesAreReadAgain)

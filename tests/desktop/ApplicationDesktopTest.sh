@@ -8,70 +8,11 @@ set -euo pipefail
 
 program=$1
 screenshots=${2:-}
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/orvane.log" ]; then
-        sed 's/^/orvane: /' "$work/orvane.log" >&2
-    fi
-    exit 1
-}
-
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# A clean home, settings in English, no session bus (Qt would start one of its own otherwise).
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
-mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
-
-# A display number of its own, so tests can run side by side.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
-
+. "$(dirname "$0")/../support/desktop/session.sh"
+desktop_home
+desktop_start
 for title in "claude one" "codex two"; do
-    xterm -T "$title" -e sleep 600 >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
+    desktop_xterm "$title"
 done
 
 "$program" >"$work/orvane.log" 2>&1 &

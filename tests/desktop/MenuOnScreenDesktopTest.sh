@@ -7,49 +7,10 @@
 set -euo pipefail
 
 program=$1
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/orvane.log" ]; then
-        sed 's/^/orvane: /' "$work/orvane.log" >&2
-    fi
-    exit 1
-}
-
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES CODEX_HOME
-mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$work/bin"
-chmod 700 "$XDG_RUNTIME_DIR"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
+. "$(dirname "$0")/../support/desktop/session.sh"
+desktop_home
+unset CODEX_HOME
+mkdir -p "$work/bin"
 
 # The app server the launch asks for the Codex rate limits: it answers once released.
 cat >"$work/bin/codex" <<SCRIPT
@@ -68,40 +29,15 @@ SCRIPT
 chmod 755 "$work/bin/codex"
 export PATH=$work/bin:$PATH
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
-
+desktop_start
 # A window in front: the tray click path is not what is tested here.
-xterm -T "plain" -e sleep 600 >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --onlyvisible --name '^plain$' >/dev/null || fail "the xterm did not open"
+desktop_xterm plain
 "$program" >"$work/orvane.log" 2>&1 &
 pids+=($!)
 
-# The program's visible windows as "id width height x y", one a line, from xwininfo.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        xwininfo -id "$id" | awk -v id="$id" '
-            /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-            /^ *Width/ { w = $NF } /^ *Height/ { h = $NF }
-            END { print id, w, h, x, y }'
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit }' | grep .; }
-openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
-eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
-read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
+openMenu() { desktop_windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
+eventually 15 desktop_tray_icon >/dev/null || fail "no tray icon in trayer"
+read -r _ iconWidth iconHeight iconX iconY < <(desktop_tray_icon)
 
 xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
 eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
