@@ -166,7 +166,7 @@ private:
     // no commit since, the same question has the same answer and is not asked again.
     struct SnapshotQuery
     {
-        std::int64_t dataVersion = 0;
+        std::pair<std::int64_t, std::int64_t> cache;
         AgentSource source = AgentSource::codex;
         std::optional<std::string> project;
         std::optional<ViewedContext> context;
@@ -177,6 +177,16 @@ private:
     };
     std::optional<SnapshotQuery> lastQuery;
     std::optional<UsageSnapshot> lastSnapshot;
+    // The agent's sessions as last listed, and the cache's stamp then; viewQueue.
+    struct ListedSessions
+    {
+        std::pair<std::int64_t, std::int64_t> cache;
+        AgentSource source = AgentSource::codex;
+        std::vector<AgentSession> sessions;
+    };
+    std::optional<ListedSessions> viewedSessions;
+    // queue: the cache's stamp when every source's sessions were last listed after a pass.
+    std::optional<std::pair<std::int64_t, std::int64_t>> sessionsListedAt;
 
     // Claude Code in the Claude desktop app, which is followed before it is recognised.
     bool meteringClaudeDesktop() const;
@@ -197,6 +207,7 @@ private:
     FollowRequest followRequest(bool force) const;
     // Runs on `viewQueue`.
     FollowResult followContext(const FollowRequest& request);
+    const std::vector<AgentSession>& sessionsOf(AgentSource source, const std::pair<std::int64_t, std::int64_t>& cache);
     std::optional<ViewedContext> viewedContext(const FollowRequest& request, const std::vector<AgentSession>& sessions);
     // Whether the Claude desktop process shows one main window; palettes and small panels do not count.
     bool showsSingleWindow(std::int32_t processID) const;

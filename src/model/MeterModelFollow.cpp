@@ -164,11 +164,13 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
 {
     FollowResult result;
     std::optional<ViewedContext> context;
+    UsageStore::ChangeStamp cache;
     try {
         if (!reader) {
             reader = std::make_unique<UsageStore>(root, database, true);
         }
-        result.sessions = reader->agentSessions(request.agent.source);
+        cache = reader->changeStamp();
+        result.sessions = sessionsOf(request.agent.source, cache);
         context = viewedContext(request, result.sessions);
         result.claudeFound = request.isClaudeDesktop && context.has_value();
     } catch (const std::exception&) {
@@ -194,8 +196,7 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
         project = std::string();
     }
     try {
-        SnapshotQuery query {reader->dataVersion(),           source, project, context, request.day,
-                             calendar.startOfDay(request.now)};
+        SnapshotQuery query {cache, source, project, context, request.day, calendar.startOfDay(request.now)};
         if (query != lastQuery) {
             lastQuery.reset();
             lastSnapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
@@ -206,6 +207,16 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
         result.snapshot.reset();
     }
     return result;
+}
+
+// While the cache is as it was, so is the list of the agent's sessions.
+const std::vector<AgentSession>& MeterModel::sessionsOf(AgentSource source, const UsageStore::ChangeStamp& cache)
+{
+    if (!viewedSessions || viewedSessions->cache != cache || viewedSessions->source != source) {
+        viewedSessions.reset();
+        viewedSessions = ListedSessions {cache, source, reader->agentSessions(source)};
+    }
+    return viewedSessions->sessions;
 }
 
 void MeterModel::followApply(const FollowRequest& request, const FollowResult& result)

@@ -10,7 +10,8 @@ namespace orvane {
 
 struct MeterModel::RefreshResult
 {
-    std::vector<AgentSession> sessions;
+    // None while the cache is as it was when they were last listed.
+    std::optional<std::vector<AgentSession>> sessions;
     std::vector<std::string> warnings;
     std::size_t fileCount = 0;
 };
@@ -54,9 +55,14 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
         // Only a stored batch counts as read; after a failed import the same files are read again.
         adapters->commit();
         RefreshResult result;
-        for (const AgentSource source : AgentSources::allCases) {
-            auto sessions = store->agentSessions(source);
-            result.sessions.insert(result.sessions.end(), sessions.begin(), sessions.end());
+        if (const auto cache = store->changeStamp(); cache != sessionsListedAt) {
+            sessionsListedAt.reset();
+            result.sessions.emplace();
+            for (const AgentSource source : AgentSources::allCases) {
+                auto sessions = store->agentSessions(source);
+                result.sessions->insert(result.sessions->end(), sessions.begin(), sessions.end());
+            }
+            sessionsListedAt = cache;
         }
         result.warnings = store->warnings;
         result.warnings.insert(result.warnings.end(), batch.warnings.begin(), batch.warnings.end());
@@ -74,7 +80,11 @@ void MeterModel::refreshSucceeded(const RefreshResult& result)
     status = result.warnings.empty()
         ? formatText(InterfaceTexts::chinese(InterfaceText::logFiles), {static_cast<std::int64_t>(result.fileCount)})
         : result.warnings.front();
-    knownSessions = result.sessions;
+    if (!result.sessions) {
+        followViewedThread(true);
+        return;
+    }
+    knownSessions = *result.sessions;
     // A window whose session only now reached the cache is recognised again.
     if (attachedHost) {
         const AgentHostIdentity host = *attachedHost;

@@ -136,9 +136,9 @@ bool UsageStore::holdsOurCacheOrNothing()
         && std::find(tables.begin(), tables.end(), "usage") != tables.end();
 }
 
-std::int64_t UsageStore::dataVersion()
+UsageStore::ChangeStamp UsageStore::changeStamp()
 {
-    return pragmaNumber("data_version");
+    return {pragmaNumber("data_version"), sqlite3_total_changes64(db.handle())};
 }
 
 std::int64_t UsageStore::pragmaNumber(const char* name)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -68,8 +69,10 @@ public:
                            AgentSource source = AgentSource::codex, std::optional<double> now = std::nullopt,
                            const DayCalendar& calendar = DayCalendar(), std::optional<double> peakDate = std::nullopt);
 
-    // Moves on whenever another connection commits to the cache; stays while only this one writes.
-    std::int64_t dataVersion();
+    // Equal at two moments when nothing in the cache changed between them, by this connection or
+    // another: SQLite's data version and the rows this connection changed.
+    using ChangeStamp = std::pair<std::int64_t, std::int64_t>;
+    ChangeStamp changeStamp();
 
     const std::filesystem::path root;
     const bool readOnly;
