@@ -59,6 +59,7 @@ AgentBatch AgentAdapters::synchronize()
     pendingFiles.clear();
     pendingProgress.clear();
     pendingStates.clear();
+    foundFiles.clear();
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -175,7 +176,7 @@ void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
     for (auto state = claudeStates.begin(); state != claudeStates.end();) {
         std::error_code error;
-        if (std::filesystem::exists(state->second.path, error)) {
+        if (foundFiles.contains(state->second.path.native()) || std::filesystem::exists(state->second.path, error)) {
             ++state;
         } else {
             state = claudeStates.erase(state);

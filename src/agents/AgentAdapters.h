@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -102,6 +103,8 @@ private:
     std::map<std::string, ClaudeState> claudeStates;
     // The ids of the states whose sessions the current pass hands in on their own.
     std::vector<std::string> pendingStates;
+    // Every file the current pass's walks found: a hook state found there still exists.
+    std::unordered_set<std::string> foundFiles;
     // One parser for every document of a pass, released after it, so that the capacity a large
     // document needed is not held between passes.
     std::unique_ptr<simdjson::dom::parser> parser;

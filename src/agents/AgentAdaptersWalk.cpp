@@ -225,6 +225,7 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
     DirectoryWalk::find(root, isRecordFile, files);
     std::vector<ItemRead> reads;
     for (auto& file : files) {
+        foundFiles.insert(file.path);
         examine(file, reads);
     }
 
