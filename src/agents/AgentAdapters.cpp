@@ -60,6 +60,7 @@ AgentBatch AgentAdapters::synchronize()
     pendingProgress.clear();
     pendingStates.clear();
     foundFiles.clear();
+    statesUnchanged = false;
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -146,8 +147,7 @@ AgentAdapters::Configuration AgentAdapters::configuration() const
 // twice in one pass is read where it is met first.
 std::vector<std::filesystem::path> AgentAdapters::roots() const
 {
-    std::vector<std::filesystem::path> result {paths.claudeConfig() / "projects", imports,
-                                               imports.parent_path() / "Runtime" / "claude"};
+    std::vector<std::filesystem::path> result {paths.claudeConfig() / "projects", imports, runtimeFolder()};
     for (const auto& folder : configuration().additionalLogDirectories) {
         std::error_code error;
         auto path = expandedPath(folder);
@@ -155,6 +155,11 @@ std::vector<std::filesystem::path> AgentAdapters::roots() const
         result.push_back(error ? std::move(path) : std::move(resolved));
     }
     return result;
+}
+
+std::filesystem::path AgentAdapters::runtimeFolder() const
+{
+    return imports.parent_path() / "Runtime" / "claude";
 }
 
 std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
@@ -176,7 +181,9 @@ void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
     for (auto state = claudeStates.begin(); state != claudeStates.end();) {
         std::error_code error;
-        if (foundFiles.contains(state->second.path.native()) || std::filesystem::exists(state->second.path, error)) {
+        const auto& path = state->second.path;
+        if (foundFiles.contains(path.native()) || (statesUnchanged && path.parent_path() == runtimeFolder())
+            || std::filesystem::exists(path, error)) {
             ++state;
         } else {
             state = claudeStates.erase(state);

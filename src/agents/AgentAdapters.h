@@ -105,6 +105,8 @@ private:
     std::vector<std::string> pendingStates;
     // Every file the current pass's walks found: a hook state found there still exists.
     std::unordered_set<std::string> foundFiles;
+    // The runtime folder was left as a committed pass read it whole, so its states are as they were.
+    bool statesUnchanged = false;
     // One parser for every document of a pass, released after it, so that the capacity a large
     // document needed is not held between passes.
     std::unique_ptr<simdjson::dom::parser> parser;
@@ -120,6 +122,8 @@ private:
     // Read anew at every use, so an edit counts at the next one; empty when missing or unusable.
     Configuration configuration() const;
     std::vector<std::filesystem::path> roots() const;
+    // "Runtime/claude" beside the import folder, where the hook keeps its states.
+    std::filesystem::path runtimeFolder() const;
 
     // Whether the file was read with this signature, committed or earlier in this pass.
     bool isRead(const std::string& path, std::string_view signature) const;

@@ -1,6 +1,7 @@
 #include "agents/AgentAdapters.h"
 
 #include "agents/AgentFormats.h"
+#include "base/Sha256.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
@@ -262,6 +263,35 @@ TEST_F(AgentAdaptersTest, SourcesComeInTheirOrder)
     EXPECT_EQ(sessionsOf(adapters.synchronize()), (std::vector<std::string> {catalog[0], "claude:hook-only"}));
     adapters.commit();
     EXPECT_EQ(sessionsOf(adapters.synchronize()), catalog);
+}
+
+TEST_F(AgentAdaptersTest, HookStatesInAStillRuntimeFolderAreKeptAndAWrittenOneIsRead)
+{
+    writeHook("s1", "Stop", 100);
+    writeHook("s2", "Stop", 100);
+    // Long unchanged, as the states of a long history are.
+    const auto runtime = support / "Runtime" / "claude";
+    std::filesystem::last_write_time(runtime, std::filesystem::last_write_time(runtime) - std::chrono::hours(1));
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), (std::vector<std::string> {"claude:s1", "claude:s2"}));
+    adapters.commit();
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), std::vector<std::string> {});
+    adapters.commit();
+
+    writeHook("s2", "UserPromptSubmit", 200);
+    const auto batch = adapters.synchronize();
+    EXPECT_EQ(sessionsOf(batch), std::vector<std::string> {"claude:s2"});
+    EXPECT_EQ(find(batch, "s2")->running, true);
+    adapters.commit();
+
+    // A removed state no longer lies over its transcript session.
+    std::filesystem::last_write_time(runtime, std::filesystem::last_write_time(runtime) - std::chrono::hours(1));
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), std::vector<std::string> {});
+    adapters.commit();
+    std::filesystem::remove(runtime / (Sha256::hex("s2") + ".json"));
+    home.write(".claude/projects/p/s2.jsonl", assistant("s2", "m1", 300));
+    const auto after = adapters.synchronize();
+    ASSERT_NE(find(after, "s2"), nullptr);
+    EXPECT_FALSE(find(after, "s2")->running.has_value()) << "the state went with its file";
 }
 
 TEST_F(AgentAdaptersTest, ChangedFilesAreReadAgain)
