@@ -179,10 +179,14 @@ std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
 // a long history leaves a state file behind for every session it had.
 void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
+    const std::string runtime = runtimeFolder().native() + "/";
+    const auto inStillRuntime = [&](const std::string& path) {
+        return statesUnchanged && path.starts_with(runtime) && path.find('/', runtime.size()) == std::string::npos;
+    };
     for (auto state = claudeStates.begin(); state != claudeStates.end();) {
         std::error_code error;
         const auto& path = state->second.path;
-        if (foundFiles.contains(path.native()) || (statesUnchanged && path.parent_path() == runtimeFolder())
+        if (inStillRuntime(path.native()) || foundFiles.contains(path.native())
             || std::filesystem::exists(path, error)) {
             ++state;
         } else {
