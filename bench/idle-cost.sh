@@ -21,79 +21,22 @@ data_tool=$(cd "${BUILD_DIR:-$here/build}" && pwd)/bench/orvane_bench_data
 [[ -x $program ]] || { echo "idle-cost.sh: $program is not built" >&2; exit 2; }
 [[ -x $data_tool ]] || { echo "idle-cost.sh: $data_tool is not built" >&2; exit 2; }
 
-scratch=$(mktemp -d /dev/shm/orvane-idle-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "idle-cost.sh: $*" >&2
-    exit 1
-}
-
-# Runs the command every 0.05 s until it succeeds, for at most the given number of seconds.
-eventually() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 20))
-    for ((try = 0; try < tries; try++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
-export HOME=$scratch/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$scratch/runtime
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export LANG=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES CODEX_HOME
-mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
-echo "generating the cache and the hook states in $scratch" >&2
+work=$(mktemp -d /dev/shm/orvane-idle-XXXXXX)
+poll=0.05
+. "$here/tests/support/desktop/session.sh"
+desktop_home
+unset CODEX_HOME
+echo "generating the cache and the hook states in $work" >&2
 "$data_tool" idle "$HOME" "$XDG_DATA_HOME"
+desktop_start
+desktop_xterm "✳ Claude Code"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 grep -q '[0-9]' "$scratch/display" || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
-xterm -T "✳ Claude Code" -e sleep 100000 >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --onlyvisible --name '^✳ Claude Code$' >/dev/null || fail "the xterm did not open"
-
-"$program" >"$scratch/orvane.log" 2>&1 &
+"$program" >"$work/orvane.log" 2>&1 &
 application=$!
 pids+=("$application")
 
-# The program's visible windows as "id width height x y", one a line.
-windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$WINDOW $WIDTH $HEIGHT $X $Y"
-    done
-}
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit }' | grep .; }
-popupsAtLeast() { test "$(windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l)" -ge "$1"; }
-eventually 30 trayIcon >/dev/null || fail "no tray icon in trayer"
+popupsAtLeast() { test "$(desktop_windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l)" -ge "$1"; }
+eventually 30 desktop_tray_icon >/dev/null || fail "no tray icon in trayer"
 
 # utime + stime of the program in clock ticks.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$application/stat"; }
@@ -142,7 +85,7 @@ millisecondsUntilPopups() {
     eventually 20 popupsAtLeast "$want" || fail "the menu did not open"
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", (b - a) * 1000 }'
 }
-read -r _ iconWidth iconHeight iconX iconY < <(trayIcon)
+read -r _ iconWidth iconHeight iconX iconY < <(desktop_tray_icon)
 xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
 menuOpened=$(millisecondsUntilPopups 1)
 sleep 0.5
