@@ -2,10 +2,12 @@
 //   orvane_bench_data codex HOME MEGABYTES      writes a Codex home of about that size
 //   orvane_bench_data claude HOME MEGABYTES     writes HOME/.claude/projects of about that size
 //   orvane_bench_data claude-pass HOME CACHE    one cold reading pass over HOME and its import
+//   orvane_bench_data idle HOME DATA_HOME       a long-time user's cache and hook states (bench/idle-cost.sh)
 #include "agents/AgentAdapters.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/CodexHomeWriter.h"
+#include "support/IdleHomeWriter.h"
 #include "support/TranscriptText.h"
 
 #include <chrono>
@@ -62,7 +64,8 @@ int claudePass(const fs::path& home, const fs::path& cache)
 
 int usage()
 {
-    std::fputs("usage: orvane_bench_data codex|claude HOME MEGABYTES | claude-pass HOME CACHE\n", stderr);
+    std::fputs("usage: orvane_bench_data codex|claude HOME MEGABYTES | claude-pass HOME CACHE | idle HOME DATA_HOME\n",
+               stderr);
     return 2;
 }
 
@@ -87,6 +90,10 @@ int main(int argc, char** argv)
     }
     if (command == "claude-pass") {
         return claudePass(argv[2], argv[3]);
+    }
+    if (command == "idle") {
+        bench::IdleHomeWriter::write(argv[2], argv[3]);
+        return EXIT_SUCCESS;
     }
     return usage();
 }

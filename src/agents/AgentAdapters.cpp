@@ -58,6 +58,9 @@ AgentBatch AgentAdapters::synchronize()
 {
     pendingFiles.clear();
     pendingProgress.clear();
+    pendingStates.clear();
+    foundFiles.clear();
+    statesUnchanged = false;
     AgentBatch batch;
     try {
         batch.append(openCodeDatabase());
@@ -95,6 +98,12 @@ void AgentAdapters::commit()
         }
     }
     pendingProgress.clear();
+    for (const auto& id : pendingStates) {
+        if (const auto state = claudeStates.find(id); state != claudeStates.end()) {
+            state->second.stored = true;
+        }
+    }
+    pendingStates.clear();
     while (progress.size() > keptProgress) {
         progress.erase(std::min_element(progress.begin(), progress.end(), [](const auto& left, const auto& right) {
             return left.second.pass < right.second.pass;
@@ -138,8 +147,7 @@ AgentAdapters::Configuration AgentAdapters::configuration() const
 // twice in one pass is read where it is met first.
 std::vector<std::filesystem::path> AgentAdapters::roots() const
 {
-    std::vector<std::filesystem::path> result {paths.claudeConfig() / "projects", imports,
-                                               imports.parent_path() / "Runtime" / "claude"};
+    std::vector<std::filesystem::path> result {paths.claudeConfig() / "projects", imports, runtimeFolder()};
     for (const auto& folder : configuration().additionalLogDirectories) {
         std::error_code error;
         auto path = expandedPath(folder);
@@ -147,6 +155,11 @@ std::vector<std::filesystem::path> AgentAdapters::roots() const
         result.push_back(error ? std::move(path) : std::move(resolved));
     }
     return result;
+}
+
+std::filesystem::path AgentAdapters::runtimeFolder() const
+{
+    return imports.parent_path() / "Runtime" / "claude";
 }
 
 std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
@@ -161,12 +174,20 @@ std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
 }
 
 // Hook states are laid over the sessions found anywhere in the pass; a session that only its hook
-// state knows still appears, so a new conversation shows as running before its first response.
+// state knows still appears, so a new conversation shows as running before its first response. Such
+// a session is handed in until a pass that held it is committed, and again once its file changes:
+// a long history leaves a state file behind for every session it had.
 void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
+    const std::string runtime = runtimeFolder().native() + "/";
+    const auto inStillRuntime = [&](const std::string& path) {
+        return statesUnchanged && path.starts_with(runtime) && path.find('/', runtime.size()) == std::string::npos;
+    };
     for (auto state = claudeStates.begin(); state != claudeStates.end();) {
         std::error_code error;
-        if (std::filesystem::exists(state->second.path, error)) {
+        const auto& path = state->second.path;
+        if (inStillRuntime(path.native()) || foundFiles.contains(path.native())
+            || std::filesystem::exists(path, error)) {
             ++state;
         } else {
             state = claudeStates.erase(state);
@@ -188,8 +209,9 @@ void AgentAdapters::applyClaudeStates(AgentBatch& batch)
         session.updated = std::max(session.updated, hook.updated);
     }
     for (const auto& [id, state] : claudeStates) {
-        if (!keys.contains(state.session.key())) {
+        if (!state.stored && !keys.contains(state.session.key())) {
             batch.sessions.push_back(state.session);
+            pendingStates.push_back(id);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -61,6 +62,9 @@ private:
     {
         AgentSession session;
         std::filesystem::path path;
+        // Its session has been stored on its own by a committed pass: while the file stays as it was
+        // read, the pass does not hand the same session in again.
+        bool stored = false;
     };
 
     const Paths& paths;
@@ -108,6 +112,12 @@ private:
     OpenCodeBusySince busySince;
     // Claude Code session id -> the session of its hook state file, and that file.
     std::map<std::string, ClaudeState> claudeStates;
+    // The ids of the states whose sessions the current pass hands in on their own.
+    std::vector<std::string> pendingStates;
+    // Every file the current pass's walks found: a hook state found there still exists.
+    std::unordered_set<std::string> foundFiles;
+    // The runtime folder was left as a committed pass read it whole, so its states are as they were.
+    bool statesUnchanged = false;
     // One parser for every document of a pass, released after it, so that the capacity a large
     // document needed is not held between passes.
     std::unique_ptr<simdjson::dom::parser> parser;
@@ -123,6 +133,8 @@ private:
     // Read anew at every use, so an edit counts at the next one; empty when missing or unusable.
     Configuration configuration() const;
     std::vector<std::filesystem::path> roots() const;
+    // "Runtime/claude" beside the import folder, where the hook keeps its states.
+    std::filesystem::path runtimeFolder() const;
 
     // Whether the file was read with this signature, committed or earlier in this pass.
     bool isRead(const std::string& path, std::string_view signature) const;

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <thread>
 
 namespace orvane {
@@ -21,6 +22,16 @@ namespace {
 // Changes whenever the file's number, size or modification time does, so a file replaced by
 // another of the same size and time is still read again. Never stored. Written into the caller's
 // buffer: an unchanged file costs no allocation.
+// Changed more than a second ago: file times move in clock ticks of a few milliseconds, so a
+// change within the tick of a look would leave the stamp that look saw.
+bool settled(const struct stat& info)
+{
+    const auto changed
+        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    return std::chrono::system_clock::now() - changed > std::chrono::seconds(1);
+}
+
 std::string_view signature(const struct stat& info, std::array<char, 96>& buffer)
 {
     char* at = buffer.data();
@@ -245,10 +256,26 @@ bool AgentAdapters::readLines(ItemRead& read, FileTail& tail, simdjson::dom::par
 
 void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batch)
 {
+    // The hook writes a state by renaming a new file into place, so the runtime folder's own stamp
+    // moves with every state written or removed: a folder as a committed pass read it whole holds
+    // the states read then, and its thousands of files need no look each.
+    std::array<char, 96> buffer;
+    std::string_view folderStamp;
+    struct stat folder
+    {
+    };
+    if (root == runtimeFolder() && stat(root.c_str(), &folder) == 0 && settled(folder)) {
+        folderStamp = signature(folder, buffer);
+        if (isRead(root.native(), folderStamp)) {
+            statesUnchanged = true;
+            return;
+        }
+    }
     std::vector<DirectoryWalk::Found> files;
     DirectoryWalk::find(root, isRecordFile, files);
     std::vector<ItemRead> reads;
     for (auto& file : files) {
+        foundFiles.insert(file.path);
         examine(file, reads);
     }
 
@@ -264,6 +291,7 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
 
     // In the walk's order, as if read one by one. Only a file read to its end is marked: one that
     // ended in a warning gives it again in every pass until it changes.
+    bool whole = true;
     for (auto& read : reads) {
         if (!read.lines && read.warnings.empty()) {
             readDocument(read);
@@ -277,7 +305,12 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
                 pendingProgress[read.key] = std::move(read.progress);
             }
             markRead(std::move(read.key), std::move(read.signature));
+        } else {
+            whole = false;
         }
+    }
+    if (!folderStamp.empty() && whole) {
+        markRead(root.native(), std::string(folderStamp));
     }
 }
 

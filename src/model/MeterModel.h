@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentSession.h"
+#include "agents/ViewedContext.h"
 #include "host/AgentHostIdentity.h"
 #include "host/HostAppearance.h"
 #include "host/HostTypography.h"
@@ -170,6 +171,31 @@ private:
     std::unique_ptr<UsageStore> reader;
     std::unique_ptr<ViewedThreadTracker> tracker;
     std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
+    // What the last snapshot was asked, with the cache's data version then: while the cache has taken
+    // no commit since, the same question has the same answer and is not asked again.
+    struct SnapshotQuery
+    {
+        std::pair<std::int64_t, std::int64_t> cache;
+        AgentSource source = AgentSource::codex;
+        std::optional<std::string> project;
+        std::optional<ViewedContext> context;
+        double day = 0;
+        double peakDay = 0;
+
+        bool operator==(const SnapshotQuery&) const = default;
+    };
+    std::optional<SnapshotQuery> lastQuery;
+    std::optional<UsageSnapshot> lastSnapshot;
+    // The agent's sessions as last listed, and the cache's stamp then; viewQueue.
+    struct ListedSessions
+    {
+        std::pair<std::int64_t, std::int64_t> cache;
+        AgentSource source = AgentSource::codex;
+        std::vector<AgentSession> sessions;
+    };
+    std::optional<ListedSessions> viewedSessions;
+    // queue: the cache's stamp when every source's sessions were last listed after a pass.
+    std::optional<std::pair<std::int64_t, std::int64_t>> sessionsListedAt;
 
     // Claude Code in the Claude desktop app, which is followed before it is recognised.
     bool meteringClaudeDesktop() const;
@@ -187,6 +213,8 @@ private:
     void cacheLetGo();
     // Runs on `viewQueue`'s turn: the read-only store lets go of its file.
     void dropReader();
+    // On `viewQueue`: the read-only store closes, and what was remembered of its answers goes with it.
+    void closeReader();
     // After a pass: a cache without room is tried again later and later, else at the next tick.
     void backOff(bool full);
     // A settings write failed since the last one that succeeded.
@@ -198,6 +226,7 @@ private:
     FollowRequest followRequest(bool force) const;
     // Runs on `viewQueue`.
     FollowResult followContext(const FollowRequest& request);
+    const std::vector<AgentSession>& sessionsOf(AgentSource source, const std::pair<std::int64_t, std::int64_t>& cache);
     std::optional<ViewedContext> viewedContext(const FollowRequest& request, const std::vector<AgentSession>& sessions);
     // Whether the Claude desktop process shows one main window; palettes and small panels do not count.
     bool showsSingleWindow(std::int32_t processID) const;

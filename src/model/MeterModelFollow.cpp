@@ -164,14 +164,16 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
 {
     FollowResult result;
     std::optional<ViewedContext> context;
+    UsageStore::ChangeStamp cache;
     try {
         if (reader && reader->replaced()) {
-            reader.reset();
+            closeReader();
         }
         if (!reader) {
             reader = std::make_unique<UsageStore>(root, database, true);
         }
-        result.sessions = reader->agentSessions(request.agent.source);
+        cache = reader->changeStamp();
+        result.sessions = sessionsOf(request.agent.source, cache);
         context = viewedContext(request, result.sessions);
         result.claudeFound = request.isClaudeDesktop && context.has_value();
     } catch (const std::exception&) {
@@ -197,11 +199,35 @@ MeterModel::FollowResult MeterModel::followContext(const FollowRequest& request)
         project = std::string();
     }
     try {
-        result.snapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
+        SnapshotQuery query {cache, source, project, context, request.day, calendar.startOfDay(request.now)};
+        if (query != lastQuery) {
+            lastQuery.reset();
+            lastSnapshot = reader->snapshot(project, context, source, request.day, calendar, request.now);
+            lastQuery = std::move(query);
+        }
+        result.snapshot = lastSnapshot;
     } catch (const std::exception&) {
         result.snapshot.reset();
     }
     return result;
+}
+
+// What was asked of a connection means nothing to the next one: their change stamps do not compare.
+void MeterModel::closeReader()
+{
+    reader.reset();
+    lastQuery.reset();
+    viewedSessions.reset();
+}
+
+// While the cache is as it was, so is the list of the agent's sessions.
+const std::vector<AgentSession>& MeterModel::sessionsOf(AgentSource source, const UsageStore::ChangeStamp& cache)
+{
+    if (!viewedSessions || viewedSessions->cache != cache || viewedSessions->source != source) {
+        viewedSessions.reset();
+        viewedSessions = ListedSessions {cache, source, reader->agentSessions(source)};
+    }
+    return viewedSessions->sessions;
 }
 
 void MeterModel::followApply(const FollowRequest& request, const FollowResult& result)
@@ -212,11 +238,6 @@ void MeterModel::followApply(const FollowRequest& request, const FollowResult& r
         && selectedSession == request.session && *selectedProject == request.project && *selectedDate == request.date;
     // A result computed for an earlier choice is never shown.
     if (current && result.snapshot) {
-        agentSessions = result.sessions;
-        if (request.isClaudeDesktop) {
-            targetRecognized = result.claudeFound;
-        }
-        loading = false;
         UsageSnapshot published = *result.snapshot;
         // Only the Codex app tells whether a Codex thread runs; in a terminal its state is unknown.
         if (!request.codexOrClaudeDesktop && request.agent.source == AgentSource::codex) {
@@ -224,8 +245,18 @@ void MeterModel::followApply(const FollowRequest& request, const FollowResult& r
             published.isRunning = false;
             published.speed.reset();
         }
-        snapshot = std::move(published);
-        callChange();
+        // What is shown already is not published again: the views and the menu would only redo it.
+        const bool shown = !*loading && *snapshot == published && *agentSessions == result.sessions
+            && (!request.isClaudeDesktop || *targetRecognized == result.claudeFound);
+        if (!shown) {
+            agentSessions = result.sessions;
+            if (request.isClaudeDesktop) {
+                targetRecognized = result.claudeFound;
+            }
+            loading = false;
+            snapshot = std::move(published);
+            callChange();
+        }
     }
     if (displayPending) {
         const bool force = forceDisplayPending;

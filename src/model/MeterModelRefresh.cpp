@@ -12,7 +12,8 @@ namespace orvane {
 
 struct MeterModel::RefreshResult
 {
-    std::vector<AgentSession> sessions;
+    // None while the cache is as it was when they were last listed.
+    std::optional<std::vector<AgentSession>> sessions;
     std::vector<std::string> warnings;
     std::size_t fileCount = 0;
     // A write failed for want of space.
@@ -50,6 +51,7 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
     if (store && store->replaced()) {
         store->abandon();
         store.reset();
+        sessionsListedAt.reset();
         // The new cache is opened by the next pass, once the reader has let go of the old file too:
         // two connections of one process to the old and the new file would share their companions.
         dropReader();
@@ -69,9 +71,14 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
         // Only a stored batch counts as read; after a failed import the same files are read again.
         adapters->commit();
         RefreshResult result;
-        for (const AgentSource source : AgentSources::allCases) {
-            auto sessions = store->agentSessions(source);
-            result.sessions.insert(result.sessions.end(), sessions.begin(), sessions.end());
+        if (const auto cache = store->changeStamp(); cache != sessionsListedAt) {
+            sessionsListedAt.reset();
+            result.sessions.emplace();
+            for (const AgentSource source : AgentSources::allCases) {
+                auto sessions = store->agentSessions(source);
+                result.sessions->insert(result.sessions->end(), sessions.begin(), sessions.end());
+            }
+            sessionsListedAt = cache;
         }
         result.warnings = store->warnings;
         result.warnings.insert(result.warnings.end(), batch.warnings.begin(), batch.warnings.end());
@@ -95,7 +102,7 @@ void MeterModel::dropReader()
         if (!model) {
             return;
         }
-        model->reader.reset();
+        model->closeReader();
         MainQueue& mainQueue = *model->services.mainQueue;
         mainQueue.post([model = std::move(model)] {});
     });
@@ -138,7 +145,11 @@ void MeterModel::refreshSucceeded(const RefreshResult& result)
                             {static_cast<std::int64_t>(result.fileCount)});
     }
     cacheStartedOver = false;
-    knownSessions = result.sessions;
+    if (!result.sessions) {
+        followViewedThread(true);
+        return;
+    }
+    knownSessions = *result.sessions;
     // A window whose session only now reached the cache is recognised again.
     if (attachedHost) {
         const AgentHostIdentity host = *attachedHost;

@@ -166,6 +166,11 @@ bool UsageStore::holdsOurCacheOrNothing()
         && std::find(tables.begin(), tables.end(), "usage") != tables.end();
 }
 
+UsageStore::ChangeStamp UsageStore::changeStamp()
+{
+    return {pragmaNumber("data_version"), sqlite3_total_changes64(db.handle())};
+}
+
 std::int64_t UsageStore::pragmaNumber(const char* name)
 {
     std::int64_t value = 0;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -77,6 +78,10 @@ public:
     // Closes the store because it was replaced, writing nothing more into a file that now holds
     // something else; the store is of no use afterwards.
     void abandon();
+    // Equal at two moments when nothing in the cache changed between them, by this connection or
+    // another: SQLite's data version and the rows this connection changed.
+    using ChangeStamp = std::pair<std::int64_t, std::int64_t>;
+    ChangeStamp changeStamp();
 
     const std::filesystem::path root;
     const bool readOnly;

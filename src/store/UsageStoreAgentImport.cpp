@@ -196,6 +196,7 @@ struct UsageStore::AgentImportStatements
 
 void UsageStore::importAgents(const AgentBatch& batch)
 {
+    // A pass that found nothing opens no write transaction: a still home costs the disk nothing.
     if (batch.sessions.empty() && batch.events.empty() && batch.antigravityProjects.empty()) {
         return;
     }

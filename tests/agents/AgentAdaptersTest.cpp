@@ -1,6 +1,7 @@
 #include "agents/AgentAdapters.h"
 
 #include "agents/AgentFormats.h"
+#include "base/Sha256.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
 #include "support/LoopbackServer.h"
@@ -227,14 +228,16 @@ TEST_F(AgentAdaptersTest, FixtureHomeFillsTheCacheOnceAndThenReadsNothing)
               sessions);
     EXPECT_EQ(table(store, "SELECT COUNT(*) FROM sessions WHERE turn_start IS NULL"), std::vector<std::string> {"0"});
 
-    // Nothing changed: only the hook states come again, from memory, and no file is read.
+    // Nothing changed: no file is read; a hook state's session comes again, from memory, only until
+    // a committed pass held it on its own.
     const auto second = adapters.synchronize();
     EXPECT_EQ(second.events.size(), 0u);
     EXPECT_EQ(second.warnings, std::vector<std::string> {});
-    EXPECT_EQ(second.sessions.size(), 9u);
     for (const auto& session : second.sessions) {
         EXPECT_EQ(session.running, stillRunning.contains(session.id)) << session.id;
     }
+    adapters.commit();
+    EXPECT_EQ(adapters.synchronize().sessions.size(), 0u);
 }
 
 TEST_F(AgentAdaptersTest, SourcesComeInTheirOrder)
@@ -269,10 +272,48 @@ TEST_F(AgentAdaptersTest, SourcesComeInTheirOrder)
     EXPECT_EQ(hookOnly->running, true);
     EXPECT_EQ(hookOnly->started, 500.0);
 
-    // The desktop catalog and the hook states are there in every pass; the broken file warns again.
+    // The desktop catalog is there in every pass; a hook state's own session until a committed pass
+    // held it, and again once its file changes.
     adapters.commit();
-    EXPECT_EQ(sessionsOf(adapters.synchronize()),
-              (std::vector<std::string> {"claude:22222222-2222-4222-8222-222222222222", "claude:hook-only"}));
+    const std::vector<std::string> catalog {"claude:22222222-2222-4222-8222-222222222222"};
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), catalog);
+    writeHook("hook-only", "Stop", 600);
+    const auto stopped = adapters.synchronize();
+    EXPECT_EQ(sessionsOf(stopped), (std::vector<std::string> {catalog[0], "claude:hook-only"}));
+    EXPECT_EQ(find(stopped, "hook-only")->running, false);
+    // Not committed (the import failed): handed in again.
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), (std::vector<std::string> {catalog[0], "claude:hook-only"}));
+    adapters.commit();
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), catalog);
+}
+
+TEST_F(AgentAdaptersTest, HookStatesInAStillRuntimeFolderAreKeptAndAWrittenOneIsRead)
+{
+    writeHook("s1", "Stop", 100);
+    writeHook("s2", "Stop", 100);
+    // Long unchanged, as the states of a long history are.
+    const auto runtime = support / "Runtime" / "claude";
+    std::filesystem::last_write_time(runtime, std::filesystem::last_write_time(runtime) - std::chrono::hours(1));
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), (std::vector<std::string> {"claude:s1", "claude:s2"}));
+    adapters.commit();
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), std::vector<std::string> {});
+    adapters.commit();
+
+    writeHook("s2", "UserPromptSubmit", 200);
+    const auto batch = adapters.synchronize();
+    EXPECT_EQ(sessionsOf(batch), std::vector<std::string> {"claude:s2"});
+    EXPECT_EQ(find(batch, "s2")->running, true);
+    adapters.commit();
+
+    // A removed state no longer lies over its transcript session.
+    std::filesystem::last_write_time(runtime, std::filesystem::last_write_time(runtime) - std::chrono::hours(1));
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), std::vector<std::string> {});
+    adapters.commit();
+    std::filesystem::remove(runtime / (Sha256::hex("s2") + ".json"));
+    home.write(".claude/projects/p/s2.jsonl", assistant("s2", "m1", 300));
+    const auto after = adapters.synchronize();
+    ASSERT_NE(find(after, "s2"), nullptr);
+    EXPECT_FALSE(find(after, "s2")->running.has_value()) << "the state went with its file";
 }
 
 TEST_F(AgentAdaptersTest, ChangedFilesAreReadAgain)

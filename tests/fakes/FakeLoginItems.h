@@ -11,7 +11,11 @@ namespace orvane::testing {
 class FakeLoginItems final : public LoginItems
 {
 public:
-    LoginItemStatus status() const override { return current; }
+    LoginItemStatus status() const override
+    {
+        ++statusReads;
+        return current;
+    }
     void registerApplication() override { change(LoginItemStatus::enabled); }
     void unregisterApplication() override { change(LoginItemStatus::notRegistered); }
     void openSettings() override { ++settingsOpened; }
@@ -22,6 +26,7 @@ public:
     std::optional<LoginItemStatus> statusAfterFailure;
     int changes = 0;
     int settingsOpened = 0;
+    mutable int statusReads = 0;
 
 private:
     void change(LoginItemStatus next)

@@ -76,7 +76,10 @@ TEST_F(MeterModelFollowTest, RequestsDuringARunMergeIntoOneRerunForcedIfAnyWas)
     runOnce();
     ASSERT_EQ(harness.changes, 1);
 
-    // Unchanged thread and day: only a forced run queries and publishes again.
+    // Unchanged thread and day: only a forced run queries and publishes again, here a new response.
+    AgentBatch later;
+    later.events = {event(alpha, "a3", MeterModelHarness::noon - 60, 100, 10)};
+    UsageStore(harness.root, harness.database).importAgents(later);
     model->followViewedThread(false);
     model->followViewedThread(false);
     model->followViewedThread(true);
@@ -99,6 +102,34 @@ TEST_F(MeterModelFollowTest, RequestsDuringARunMergeIntoOneRerunForcedIfAnyWas)
     model->followViewedThread(false);
     runOnce();
     EXPECT_TRUE(harness.browsing().pending.empty()) << "no request, no re-run";
+}
+
+TEST_F(MeterModelFollowTest, AForcedRunOfAnUnchangedCachePublishesNothingUntilAnotherConnectionCommits)
+{
+    model->followViewedThread(true);
+    runOnce();
+    ASSERT_EQ(harness.changes, 1);
+    const UsageSnapshot first = *model->snapshot;
+    for (int tick = 0; tick < 3; ++tick) {
+        model->followViewedThread(true);
+        runOnce();
+    }
+    EXPECT_EQ(harness.changes, 1) << "the same question of the same cache has the same answer";
+
+    AgentBatch later;
+    later.events = {event(alpha, "a3", MeterModelHarness::noon - 60, 100, 10)};
+    UsageStore(harness.root, harness.database).importAgents(later);
+    model->followViewedThread(true);
+    runOnce();
+    EXPECT_EQ(harness.changes, 2);
+    EXPECT_EQ(model->snapshot->todayTokens, first.todayTokens + 110);
+
+    // Another question of the same cache is asked: the choice of another session.
+    model->selectedSession = beta.id;
+    model->followViewedThread(true);
+    runOnce();
+    EXPECT_EQ(harness.changes, 3);
+    EXPECT_EQ(model->snapshot->threadID, "external/claude/s-beta");
 }
 
 TEST_F(MeterModelFollowTest, UnforcedRunQueriesOnlyWhenThreadDayOrAntigravityProjectChanged)

@@ -1,3 +1,4 @@
+#include "agents/AgentAdapters.h"
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
 #include "store/UsageStore.h"
@@ -55,6 +56,39 @@ TEST_F(MeterModelRefreshTest, ARefreshWhileOneRunsIsDropped)
     pass();
     model->refresh();
     EXPECT_EQ(harness.usage().pending.size(), 1U) << "the next refresh after the pass starts one";
+}
+
+TEST_F(MeterModelRefreshTest, APassWithNothingNewChangesNothingAndWritesNothing)
+{
+    placeCodexLogs();
+    model->agent = AgentIdentity {"org.gnome.Terminal", "Terminal", AgentSource::claude};
+    AgentAdapters::writeClaudeHook(R"({"session_id":"s-hook","hook_event_name":"Stop","cwd":"/w"})",
+                                   harness.database.parent_path(), MeterModelHarness::noon - 60);
+    model->refresh();
+    pass();
+    ASSERT_FALSE(model->knownSessions.empty());
+    ASSERT_EQ(model->agentSessions->size(), 1U);
+    const int changes = harness.changes;
+    const auto cacheState = [&] {
+        return std::pair(std::filesystem::last_write_time(harness.database),
+                         std::filesystem::file_size(harness.database.string() + "-wal"));
+    };
+    const auto before = cacheState();
+
+    for (int tick = 0; tick < 3; ++tick) {
+        model->refresh();
+        pass();
+    }
+    EXPECT_EQ(harness.changes, changes) << "nothing to show anew";
+    EXPECT_EQ(cacheState(), before) << "the cache and its log are left alone";
+
+    // A new hook event is stored and shown.
+    AgentAdapters::writeClaudeHook(R"({"session_id":"s-hook","hook_event_name":"UserPromptSubmit","cwd":"/w"})",
+                                   harness.database.parent_path(), MeterModelHarness::noon);
+    model->refresh();
+    pass();
+    EXPECT_GT(harness.changes, changes);
+    EXPECT_EQ(model->agentSessions->front().updated, MeterModelHarness::noon);
 }
 
 TEST_F(MeterModelRefreshTest, StatusCountsTheLogFilesOrShowsTheFirstWarning)

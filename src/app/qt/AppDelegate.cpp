@@ -186,28 +186,42 @@ void AppDelegate::updateMenu()
         return;
     }
     statusItem->setToolTip(qtText(model->strings().text(InterfaceText::statusTooltip)));
-    // An open menu is never swapped under the user; the next change after it closes rebuilds it.
-    if (openUsageMenu) {
-        return;
+    if (!statusMenu) {
+        // Built as it opens: while it is closed nothing that it shows is read or laid out.
+        statusMenu.reset(MenuBuilder::build({}, this, menuHandler()));
+        connect(statusMenu.get(), &QMenu::aboutToShow, this, [this] { fillMenu(*statusMenu); });
+        watchMenu(statusMenu.get());
+        statusItem->setContextMenu(statusMenu.get());
     }
-    QMenu* previous = statusMenu.release();
-    statusMenu.reset(makeMenu());
-    statusItem->setContextMenu(statusMenu.get());
-    if (previous) {
-        // The old menu may be emitting the signal that led here.
-        previous->deleteLater();
+    // An open menu stays the one the user looks at, kept current in place.
+    if (openUsageMenu) {
+        fillMenu(*openUsageMenu);
     }
 }
 
 QMenu* AppDelegate::makeMenu()
 {
-    QMenu* menu
-        = MenuBuilder::build(StatusMenu::rows(*model, menuInputs()), this,
-                             [this](MenuAction action, const QVariant& represented) { perform(action, represented); });
-    updateQuotaRows(*menu);
+    QMenu* menu = MenuBuilder::build({}, this, menuHandler());
+    fillMenu(*menu);
+    watchMenu(menu);
+    return menu;
+}
+
+MenuBuilder::Handler AppDelegate::menuHandler()
+{
+    return [this](MenuAction action, const QVariant& represented) { perform(action, represented); };
+}
+
+void AppDelegate::fillMenu(QMenu& menu)
+{
+    MenuBuilder::update(menu, StatusMenu::rows(*model, menuInputs()));
+    updateQuotaRows(menu);
+}
+
+void AppDelegate::watchMenu(QMenu* menu)
+{
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(menu); });
     connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuDidClose(menu); });
-    return menu;
 }
 
 StatusMenu::Inputs AppDelegate::menuInputs() const

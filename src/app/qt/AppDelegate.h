@@ -3,6 +3,7 @@
 #include "app/LoginItem.h"
 #include "app/MenuRow.h"
 #include "app/StatusMenu.h"
+#include "app/qt/MenuBuilder.h"
 
 #include <QMenu>
 #include <QObject>
@@ -62,7 +63,7 @@ public:
     void applicationDidFinishLaunching();
 
     void applySurface();
-    // Refreshes the tray item's texts and, unless a menu is open, replaces its menu.
+    // Refreshes the tray item's texts and the rows of an open menu; a closed one is filled as it opens.
     void updateMenu();
     // The status menu, afresh from the model; the caller owns it.
     QMenu* makeMenu();
@@ -91,6 +92,10 @@ public:
     QTimer viewTimer;
 
 private:
+    MenuBuilder::Handler menuHandler();
+    // The rows of the status menu as the model and the desktop stand now.
+    void fillMenu(QMenu& menu);
+    void watchMenu(QMenu* menu);
     void menuWillOpen(QMenu* menu);
     void menuDidClose(QMenu* menu);
     void modelChanged();

@@ -179,6 +179,13 @@ const std::vector<DesktopEntry>& LinuxWorkspace::desktopEntries() const
 
 std::optional<double> LinuxWorkspace::bootTime() const
 {
+    // The machine's boot time does not change while it runs: /proc/stat is read once.
+    std::call_once(bootRead, [this] { boot = readBootTime(); });
+    return boot;
+}
+
+std::optional<double> LinuxWorkspace::readBootTime() const
+{
     const auto contents = BoundedFile::read(procRoot / "stat", maximumProcFile);
     const auto fields = words(contents.data);
     const auto found = std::find(fields.begin(), fields.end(), "btime");

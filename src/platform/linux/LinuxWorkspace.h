@@ -52,11 +52,14 @@ private:
     mutable std::mutex listingLock;
     mutable std::optional<std::chrono::steady_clock::time_point> listedAt;
     mutable std::vector<RunningApplication> listing;
+    mutable std::once_flag bootRead;
+    mutable std::optional<double> boot;
 
     bool hasDisplay() const;
     const std::vector<DesktopEntry>& desktopEntries() const;
     std::vector<RunningApplication> listApplications() const;
     std::optional<double> bootTime() const;
+    std::optional<double> readBootTime() const;
     std::optional<Process> process(std::int32_t processID, std::optional<double> boot) const;
     RunningApplication describe(const Process& process) const;
 };

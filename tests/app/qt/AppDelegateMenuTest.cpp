@@ -123,10 +123,12 @@ protected:
         ADD_FAILURE() << "no row " << title;
         return nullptr;
     }
+    // Opened, as a submenu takes its rows when it opens.
     static QMenu& submenu(const QMenu& menu, const std::string& title)
     {
         QAction* parent = find(menu, title);
         EXPECT_TRUE(parent && parent->menu());
+        emit parent->menu()->aboutToShow();
         return *parent->menu();
     }
     static MenuState state(const QAction& action)
@@ -398,7 +400,7 @@ TEST_F(AppDelegateMenuTest, LaunchSetsTheFirstLevelAndTheViewTimerTicksAfterASec
         << "no look read by the view timer";
 }
 
-TEST_F(AppDelegateMenuTest, AnOpenMenuIsNeverSwappedButItsQuotaRowsAreRewritten)
+TEST_F(AppDelegateMenuTest, TheTrayMenuIsBuiltAsItOpensAndKeptCurrentWhileOpen)
 {
     model->chooseLanguage(InterfaceLanguage::english);
     delegate->applicationDidFinishLaunching();
@@ -408,27 +410,45 @@ TEST_F(AppDelegateMenuTest, AnOpenMenuIsNeverSwappedButItsQuotaRowsAreRewritten)
     EXPECT_EQ(delegate->viewTimer.interval(), 1000);
     EXPECT_TRUE(delegate->usageTimer.isActive() && delegate->viewTimer.isActive());
 
-    // The launch started the first quota read; opening the menu within 45 s starts no other.
-    EXPECT_EQ(quotaQueue.pending.size(), 1U);
-    QMenu* open = delegate->statusItem->contextMenu();
-    ASSERT_NE(open, nullptr);
-    emit open->aboutToShow();
-    EXPECT_EQ(quotaQueue.pending.size(), 1U);
-
+    // Closed, the menu has no rows and nothing it shows is read, whatever changes.
+    QMenu* tray = delegate->statusItem->contextMenu();
+    ASSERT_NE(tray, nullptr);
     model->toggleFollow();
-    EXPECT_EQ(delegate->statusItem->contextMenu(), open);
     model->chooseLanguage(InterfaceLanguage::chinese);
     EXPECT_EQ(delegate->statusItem->toolTip().toStdString(), "orvane · Token 用量");
-    EXPECT_EQ(delegate->statusItem->contextMenu(), open);
+    EXPECT_TRUE(tray->actions().isEmpty());
+    EXPECT_EQ(loginItems.statusReads, 0) << "the autostart entry is read only for an opening menu";
+
+    // The launch started the first quota read; opening the menu within 45 s starts no other.
+    EXPECT_EQ(quotaQueue.pending.size(), 1U);
+    emit tray->aboutToShow();
+    EXPECT_EQ(quotaQueue.pending.size(), 1U);
+    EXPECT_EQ(loginItems.statusReads, 1);
+    QAction* follow = find(*tray, "跟随窗口");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->isChecked(), *model->followsWindow);
+
+    // Open, it follows the model in place: the same rows, never another menu.
+    model->toggleFollow();
+    EXPECT_EQ(delegate->statusItem->contextMenu(), tray);
+    EXPECT_EQ(find(*tray, "跟随窗口"), follow);
+    EXPECT_EQ(follow->isChecked(), *model->followsWindow);
+    model->chooseLanguage(InterfaceLanguage::english);
+    EXPECT_EQ(follow->text().toStdString(), "Follow window");
+    EXPECT_EQ(titles(submenu(*tray, "Language"))[1], "English");
 
     // A read that ends while the menu is open rewrites its rows, in the language spoken now.
+    model->chooseLanguage(InterfaceLanguage::chinese);
     quotaQueue.drain();
     quotaMain.drain();
-    EXPECT_EQ(MenuBuilder::tagged(*open, 300)->text().toStdString(), "Codex  5 小时剩余 —  每周剩余 —");
+    EXPECT_EQ(MenuBuilder::tagged(*tray, 300)->text().toStdString(), "Codex  5 小时剩余 —  每周剩余 —");
 
-    emit open->aboutToHide();
+    emit tray->aboutToHide();
+    const int reads = loginItems.statusReads;
     model->toggleFollow();
-    EXPECT_NE(delegate->statusItem->contextMenu(), open);
+    EXPECT_EQ(loginItems.statusReads, reads) << "a closed menu is left until it opens again";
+    emit tray->aboutToShow();
+    EXPECT_EQ(find(*tray, "跟随窗口")->isChecked(), *model->followsWindow);
 }
 
 TEST_F(AppDelegateMenuTest, ClosingThePanelHidesItAndTheSurfaceFollowsTheModel)
@@ -444,7 +464,10 @@ TEST_F(AppDelegateMenuTest, ClosingThePanelHidesItAndTheSurfaceFollowsTheModel)
     EXPECT_FALSE(delegate->windowShouldClose());
     EXPECT_FALSE(*model->showPanel);
     EXPECT_FALSE(delegate->panel->isVisible());
-    EXPECT_NE(find(*delegate->statusItem->contextMenu(), "Show panel"), nullptr);
+    QMenu* tray = delegate->statusItem->contextMenu();
+    emit tray->aboutToShow();
+    EXPECT_NE(find(*tray, "Show panel"), nullptr);
+    emit tray->aboutToHide();
 
     model->setBackgroundOpacity(0.01);
     EXPECT_FALSE(delegate->panel->property("hasShadow").toBool());
