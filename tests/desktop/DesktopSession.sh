@@ -7,7 +7,8 @@ pids=()
 
 cleanup() {
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
+        # A stopped process takes the signal only once it goes on.
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -26,7 +27,7 @@ fail() {
 eventually() {
     local seconds=$1
     shift
-    local tries=$((seconds * 10))
+    local try tries=$((seconds * 10))
     for ((try = 0; try < tries; try++)); do
         if "$@" 2>/dev/null; then
             return 0

@@ -11,8 +11,13 @@ program=$1
 . "$(dirname "$0")/ProgramWindows.sh"
 echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
+# A window's number comes from the slot the server gave its client: the lowest free one when it
+# connected. So no other client of the test connects while an xterm does: the first takes the lowest
+# free slot, and once it is gone the second takes the same.
+connected() { ls -l "/proc/$1/fd" | grep -q 'socket:'; }
 start xterm -T "notes one" -geometry 80x24+100+120 -e sleep 600
 first=$started
+eventually 10 connected "$first" || fail "the first xterm did not connect"
 eventually 10 xdotool search --onlyvisible --name '^notes one$' >/dev/null || fail "the first xterm did not open"
 number=$(xdotool search --onlyvisible --name '^notes one$' | head -1)
 
@@ -24,11 +29,12 @@ kill "$first"
 listed() { xprop -root _NET_CLIENT_LIST | grep -q "$(printf '0x%x' "$number")"; }
 closed() { ! listed; }
 eventually 5 closed || fail "the first xterm did not close"
-# Opened minimised: it shows only when the user brings it up. The server gives the number to the
-# next client that makes a window, which need not be this xterm: try again until it is.
+# Opened minimised: it shows only when the user brings it up. Where a client of the desktop still
+# connected first, the next xterm tries again.
 second=
-for ((try = 0; try < 10; try++)); do
+for ((attempt = 0; attempt < 10; attempt++)); do
     start xterm -iconic -T "notes two" -geometry 80x24+300+200 -e sleep 600
+    eventually 10 connected "$started" || fail "the second xterm did not connect"
     eventually 10 xdotool search --name '^notes two$' >/dev/null || fail "the second xterm did not open"
     second=$(xdotool search --name '^notes two$' | head -1)
     [ "$second" = "$number" ] && break
