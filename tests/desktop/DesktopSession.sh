@@ -1,8 +1,10 @@
-# Sourced by the desktop tests that drive the real program: a clean home with no session bus, and a
-# desktop of its own (Xvfb on a free display number, so tests run side by side, openbox and trayer
-# as the tray host). Whatever is added to `pids` ends with the test, and `work` is removed.
+# Sourced by the desktop tests that drive the real program, and by bench/idle-cost.sh: a clean home
+# with settings in English and no session bus, and a desktop of its own (Xvfb on a free display
+# number, so tests run side by side, openbox and trayer as the tray host). Whatever is added to
+# `pids` ends with the script, and `work` (a temporary folder, or the one the script set before
+# sourcing this) is removed.
 
-work=$(mktemp -d)
+work=${work:-$(mktemp -d)}
 pids=()
 
 cleanup() {
@@ -22,18 +24,37 @@ fail() {
     exit 1
 }
 
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
+# Runs the command every $poll seconds (0.1 unless set) until it succeeds, for at most the given
+# number of seconds.
 eventually() {
-    local seconds=$1
+    local seconds=$1 interval=${poll:-0.1}
     shift
-    local tries=$((seconds * 10))
+    local tries
+    tries=$(awk -v s="$seconds" -v i="$interval" 'BEGIN { printf "%d", s / i }')
     for ((try = 0; try < tries; try++)); do
         if "$@" 2>/dev/null; then
             return 0
         fi
-        sleep 0.1
+        sleep "$interval"
     done
     return 1
+}
+
+# Starts a program in the background, to be ended with the script; its process id is in $started.
+start() {
+    "$@" >/dev/null 2>&1 &
+    started=$!
+    pids+=("$started")
+}
+
+# Opens an xterm with this title that stays open, with any further xterm options (-geometry…);
+# its process id is in $started, its window in $xtermWindow once it shows.
+openXterm() {
+    local title=$1
+    shift
+    start xterm -T "$title" "$@" -e sleep infinity
+    eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
+    xtermWindow=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
 }
 
 # Qt would start a session bus of its own without DBUS_SESSION_BUS_ADDRESS.
@@ -45,17 +66,15 @@ export LANG=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
 mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
+start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display"
 eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start openbox
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
+start trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
+    --transparent false --expand false
 eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
