@@ -9,12 +9,10 @@ set -euo pipefail
 program=$1
 . "$(dirname "$0")/DesktopSession.sh"
 . "$(dirname "$0")/ProgramWindows.sh"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
-start xterm -T "notes one" -geometry 80x24+100+120 -e sleep 600
+openXterm "notes one" -geometry 80x24+100+120
 first=$started
-eventually 10 xdotool search --onlyvisible --name '^notes one$' >/dev/null || fail "the first xterm did not open"
-number=$(xdotool search --onlyvisible --name '^notes one$' | head -1)
+number=$xtermWindow
 
 startProgram "$program"
 eventually 15 besideWindow "$number" || fail "the panel ($(panel || echo none)) is not beside the first xterm"
