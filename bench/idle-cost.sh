@@ -21,7 +21,7 @@ data_tool=$(cd "${BUILD_DIR:-$here/build}" && pwd)/bench/orvane_bench_data
 [[ -x $program ]] || { echo "idle-cost.sh: $program is not built" >&2; exit 2; }
 [[ -x $data_tool ]] || { echo "idle-cost.sh: $data_tool is not built" >&2; exit 2; }
 
-work=$(mktemp -d /dev/shm/orvane-idle-XXXXXX)
+workParent=/dev/shm
 poll=0.05
 . "$here/tests/desktop/DesktopSession.sh"
 . "$here/tests/desktop/ProgramWindows.sh"

@@ -1,10 +1,10 @@
 # Sourced by the desktop tests that drive the real program, and by bench/idle-cost.sh: a clean home
 # with settings in English and no session bus, and a desktop of its own (Xvfb on a free display
 # number, so tests run side by side, openbox and trayer as the tray host). Whatever is added to
-# `pids` ends with the script, and `work` (a temporary folder, or the one the script set before
-# sourcing this) is removed.
+# `pids` ends with the script, and `work` is removed: a new folder in $workParent when the script
+# set it before sourcing this (in $TMPDIR or /tmp otherwise), never one that was there before.
 
-work=${work:-$(mktemp -d)}
+work=$(mktemp -d "${workParent:-${TMPDIR:-/tmp}}/orvane-desktop-XXXXXX")
 pids=()
 
 cleanup() {
