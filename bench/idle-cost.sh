@@ -21,22 +21,18 @@ data_tool=$(cd "${BUILD_DIR:-$here/build}" && pwd)/bench/orvane_bench_data
 [[ -x $program ]] || { echo "idle-cost.sh: $program is not built" >&2; exit 2; }
 [[ -x $data_tool ]] || { echo "idle-cost.sh: $data_tool is not built" >&2; exit 2; }
 
-work=$(mktemp -d /dev/shm/orvane-idle-XXXXXX)
+workParent=/dev/shm
 poll=0.05
-. "$here/tests/support/desktop/session.sh"
-desktop_home
+. "$here/tests/desktop/DesktopSession.sh"
+. "$here/tests/desktop/ProgramWindows.sh"
 unset CODEX_HOME
 echo "generating the cache and the hook states in $work" >&2
 "$data_tool" idle "$HOME" "$XDG_DATA_HOME"
-desktop_start
-desktop_xterm "✳ Claude Code"
+openXterm "✳ Claude Code"
 
-"$program" >"$work/orvane.log" 2>&1 &
-application=$!
-pids+=("$application")
-
-popupsAtLeast() { test "$(desktop_windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l)" -ge "$1"; }
-eventually 30 desktop_tray_icon >/dev/null || fail "no tray icon in trayer"
+startProgram "$program"
+popupsAtLeast() { [ "$(popups)" -ge "$1" ]; }
+eventually 30 trayIcon >/dev/null || fail "no tray icon in trayer"
 
 # utime + stime of the program in clock ticks.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$application/stat"; }
@@ -85,8 +81,7 @@ millisecondsUntilPopups() {
     eventually 20 popupsAtLeast "$want" || fail "the menu did not open"
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", (b - a) * 1000 }'
 }
-read -r _ iconWidth iconHeight iconX iconY < <(desktop_tray_icon)
-xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
+pressIcon
 menuOpened=$(millisecondsUntilPopups 1)
 sleep 0.5
 # The first row that can be chosen is the attach menu, the second the session menu.

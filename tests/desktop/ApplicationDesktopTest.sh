@@ -8,34 +8,19 @@ set -euo pipefail
 
 program=$1
 screenshots=${2:-}
-# Settings in English.
 . "$(dirname "$0")/DesktopSession.sh"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
-
-for title in "claude one" "codex two"; do
-    xterm -T "$title" -e sleep 600 >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
-done
-
-"$program" >"$work/orvane.log" 2>&1 &
-application=$!
-pids+=("$application")
-
 . "$(dirname "$0")/ProgramWindows.sh"
 
+openXterm "claude one"
+behind=$xtermWindow
+openXterm "codex two"
+startProgram "$program"
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 eventually 10 panel >/dev/null || fail "the panel did not show"
 
-menuShot() {
-    local menuID width height x y
-    read -r menuID width height x y < <(openMenu)
-    import -window root -crop "${width}x${height}+${x}+${y}" "$1"
-}
-
 # The height of the submenu open beside the menu: the popup other than the tallest.
 submenuHeight() {
-    windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280 { print $3 }' | sort -n | awk 'NR == 1 && n++ == 0 { low = $1 } END { if (NR == 2) print low; else exit 1 }'
+    popupWindows | awk '{ print $3 }' | sort -n | awk 'NR == 1 && n++ == 0 { low = $1 } END { if (NR == 2) print low; else exit 1 }'
 }
 openSubmenu() {
     clickIcon
@@ -55,13 +40,8 @@ languageHeight=$(openSubmenu Up Up Right)
     || fail "the attach menu ($attachHeight px beside the language menu's $languageHeight px) does not list two windows"
 
 # Choosing the other xterm, the one behind, brings it forward with the panel docked beside it.
-behind=$(xdotool search --onlyvisible --name '^claude one$' | head -1)
 read -r hostX _ hostWidth _ < <(geometry "$behind")
-besideBehind() {
-    local x
-    read -r _ _ _ x _ < <(panel)
-    [ "$(xdotool getactivewindow)" = "$behind" ] && { [ "$x" -eq $((hostX + hostWidth + 10)) ] || [ "$x" -eq $((hostX - 290)) ]; }
-}
+besideBehind() { [ "$(xdotool getactivewindow)" = "$behind" ] && besideWindow "$behind"; }
 clickIcon
 xdotool key Down Right
 eventually 5 submenuHeight >/dev/null || fail "no attach menu opened"
@@ -71,14 +51,14 @@ eventually 5 besideBehind || fail "the panel ($(panel)) is not docked beside the
 
 # The language rows sit just above the status line and Quit, whatever rows come before them.
 clickIcon
-menuShot "$work/menu-en.png"
+windowShot openMenu "$work/menu-en.png"
 xdotool key Up Up Right
 sleep 0.3
 xdotool key Return
 eventually 5 noMenu || fail "the menu stayed open after choosing a language"
 eventually 5 grep -q '"zh-Hans"' "$XDG_CONFIG_HOME/orvane/defaults.json" || fail "choosing 中文 was not saved"
 clickIcon
-menuShot "$work/menu-zh.png"
+windowShot openMenu "$work/menu-zh.png"
 changed=$(compare -metric AE "$work/menu-en.png" "$work/menu-zh.png" null: 2>&1 || true)
 [ "${changed%% *}" != "0" ] || fail "the menu's texts did not change with the language"
 xdotool key Up Up Right Down Return
@@ -95,14 +75,5 @@ if [ -n "$screenshots" ]; then
     cp "$work/menu-en.png" "$work/menu-zh.png" "$screenshots/"
 fi
 
-clickIcon
-xdotool key ctrl+q
-for ((try = 0; try < 100; try++)); do
-    kill -0 "$application" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$application" 2>/dev/null && fail "Quit did not end the program"
-status=0
-wait "$application" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+quitProgram
 echo "PASS"

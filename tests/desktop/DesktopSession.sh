@@ -1,8 +1,10 @@
-# Sourced by the desktop tests that drive the real program: a clean home with no session bus, and a
-# desktop of its own (Xvfb on a free display number, so tests run side by side, openbox and trayer
-# as the tray host). Whatever is added to `pids` ends with the test, and `work` is removed.
+# Sourced by the desktop tests that drive the real program, and by bench/idle-cost.sh: a clean home
+# with settings in English and no session bus, and a desktop of its own (Xvfb on a free display
+# number, so tests run side by side, openbox and trayer as the tray host). Whatever is added to
+# `pids` ends with the script, and `work` is removed: a new folder in $workParent when the script
+# set it before sourcing this (in $TMPDIR or /tmp otherwise), never one that was there before.
 
-work=$(mktemp -d)
+work=$(mktemp -d "${workParent:-${TMPDIR:-/tmp}}/orvane-desktop-XXXXXX")
 pids=()
 
 cleanup() {
@@ -23,18 +25,43 @@ fail() {
     exit 1
 }
 
-# Runs the command every 0.1 s until it succeeds, for at most the given number of seconds.
+# Runs the command every $poll seconds (0.1 unless set) until it succeeds, for at most the given
+# number of seconds.
 eventually() {
-    local seconds=$1
+    local seconds=$1 interval=${poll:-0.1}
     shift
-    local try tries=$((seconds * 10))
+    local try tries
+    tries=$(awk -v s="$seconds" -v i="$interval" 'BEGIN { printf "%d", s / i }')
     for ((try = 0; try < tries; try++)); do
         if "$@" 2>/dev/null; then
             return 0
         fi
-        sleep 0.1
+        sleep "$interval"
     done
     return 1
+}
+
+# Starts a program in the background, to be ended with the script; its process id is in $started.
+start() {
+    "$@" >/dev/null 2>&1 &
+    started=$!
+    pids+=("$started")
+}
+
+# Whether the process has connected to a server. A window's number comes from the slot the server
+# gave its client, the lowest free one when it connected; waiting for an xterm's connection before
+# polling for its window keeps the polls from taking that slot first.
+connected() { ls -l "/proc/$1/fd" | grep -q 'socket:'; }
+
+# Opens an xterm with this title that stays open, with any further xterm options (-geometry…);
+# its process id is in $started, its window in $xtermWindow once it shows.
+openXterm() {
+    local title=$1
+    shift
+    start xterm -T "$title" "$@" -e sleep infinity
+    eventually 10 connected "$started" || fail "xterm $title did not connect"
+    eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
+    xtermWindow=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
 }
 
 # Qt would start a session bus of its own without DBUS_SESSION_BUS_ADDRESS.
@@ -46,17 +73,15 @@ export LANG=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY LANGUAGE LC_ALL LC_MESSAGES
 mkdir -p "$XDG_CONFIG_HOME/orvane" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
+start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display"
 eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start openbox
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 eventually 10 managed || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >/dev/null 2>&1 &
-pids+=($!)
+start trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
+    --transparent false --expand false
 eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"

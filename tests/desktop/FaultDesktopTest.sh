@@ -33,7 +33,6 @@ unmountSmallDisks() {
     grep -o " $work/[^ ]*" /proc/self/mounts | sort -r | xargs -r umount -l 2>/dev/null || true
 }
 trap 'unmountSmallDisks; cleanup' EXIT
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 config=$XDG_CONFIG_HOME/orvane
 data=$XDG_DATA_HOME/orvane
 cache=$data/usage-v2.sqlite
@@ -83,24 +82,8 @@ hasRows() { [ "$(usageRows "$1")" -eq "$2" ]; }
 
 # The xterm to dock beside.
 startHost() {
-    xterm -T "codex work" -e sleep 600 >/dev/null 2>&1 &
-    pids+=($!)
-    eventually 10 xdotool search --onlyvisible --name '^codex work$' >/dev/null || fail "the xterm did not open"
-    host=$(xdotool search --onlyvisible --name '^codex work$' | head -1)
-}
-
-startProgram() {
-    "$program" >"$work/orvane.log" 2>&1 &
-    application=$!
-    pids+=("$application")
-}
-
-docked() {
-    local x hostX hostWidth
-    read -r _ _ _ x _ < <(panel)
-    eval "$(xdotool getwindowgeometry --shell "$host")"
-    hostX=$X hostWidth=$WIDTH
-    [ "$x" -eq $((hostX + hostWidth + 10)) ] || [ "$x" -eq $((hostX - 290)) ]
+    openXterm "codex work"
+    host=$xtermWindow
 }
 running() { kill -0 "$application" 2>/dev/null; }
 
@@ -126,24 +109,15 @@ shot() {
 
 quit() {
     running || fail "the program ended (status $(wait "$application" || echo $?))"
-    local width height x y
-    read -r _ width height x y < <(trayIcon)
-    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
-    eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
-    sleep 0.3
-    xdotool key ctrl+q
-    eventually 10 sh -c "! kill -0 $application" || fail "Quit did not end the program"
-    local status=0
-    wait "$application" || status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    quitProgram
 }
 
 # Docking beside the xterm saves the window it follows: the program must live through that.
 settingsSurvive() {
     startHost
-    startProgram
+    startProgram "$program"
     eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
-    eventually 10 docked || fail "the panel did not dock beside the xterm"
+    eventually 10 besideWindow "$host" || fail "the panel did not dock beside the xterm"
     # Two refreshes, each of which could report what was not saved.
     sleep 4.5
     running || fail "a settings write that failed ended the program"
@@ -173,7 +147,7 @@ cache-full)
     mkdir -p "$data"
     fillUpBut "$XDG_DATA_HOME" 400
     startHost
-    startProgram
+    startProgram "$program"
     eventually 15 hasRows "$cache" 20 || fail "the small log's rows were not stored"
     # Reading the large log again on every 2-second pass reads it six times in twelve seconds.
     before=$(awk '/^rchar/ { print $2 }' "/proc/$application/io")
@@ -198,8 +172,8 @@ cache-unopened)
     # A file where the data folder belongs: no cache can be made (root included).
     touch "$data"
     startHost
-    startProgram
-    eventually 10 docked || fail "the panel did not dock beside the xterm"
+    startProgram "$program"
+    eventually 10 besideWindow "$host" || fail "the panel did not dock beside the xterm"
     # "Loading" is about 50 pixels wide; the message that the cache cannot be opened is far wider.
     eventually 10 wideLastRow || fail "the panel does not say that the cache cannot be opened (ink $(lastRowInkWidth) px wide)"
     shot unopened
@@ -208,7 +182,7 @@ cache-unopened)
 cache-replaced)
     codexLog 20 11111111-0000-4000-8000-000000000001 "$logs/rollout-small.jsonl"
     startHost
-    startProgram
+    startProgram "$program"
     eventually 15 hasRows "$cache" 20 || fail "the log's rows were not stored"
     # Deleted: a new cache is made and the logs read into it again.
     rm "$cache"

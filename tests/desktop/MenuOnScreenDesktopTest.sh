@@ -2,13 +2,13 @@
 # The tray menu stays on screen when its rows change while it is open. trayer sits at the top right,
 # so the menu opens against the right edge of the screen; a Codex app server that answers only
 # once the menu is open then widens the Codex rate-limit row. The menu must still end inside the
-# screen, as xwininfo reads it.
+# screen.
 # Usage: MenuOnScreenDesktopTest.sh PROGRAM
 set -euo pipefail
 
 program=$1
-. "$(dirname "$0")/../support/desktop/session.sh"
-desktop_home
+. "$(dirname "$0")/DesktopSession.sh"
+. "$(dirname "$0")/ProgramWindows.sh"
 unset CODEX_HOME
 mkdir -p "$work/bin"
 
@@ -29,18 +29,12 @@ SCRIPT
 chmod 755 "$work/bin/codex"
 export PATH=$work/bin:$PATH
 
-desktop_start
 # A window in front: the tray click path is not what is tested here.
-desktop_xterm plain
-"$program" >"$work/orvane.log" 2>&1 &
-pids+=($!)
+openXterm plain
+startProgram "$program"
+eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
 
-openMenu() { desktop_windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
-eventually 15 desktop_tray_icon >/dev/null || fail "no tray icon in trayer"
-read -r _ iconWidth iconHeight iconX iconY < <(desktop_tray_icon)
-
-xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
-eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
+clickIcon
 read -r menu width _ x _ < <(openMenu)
 [ $((x + width)) -le 1280 ] || fail "the menu opened off the screen: $width px wide at x $x"
 

@@ -11,20 +11,18 @@ set -euo pipefail
 program=$1
 screenshots=${2:-}
 . "$(dirname "$0")/DesktopSession.sh"
+. "$(dirname "$0")/ProgramWindows.sh"
 # The desktop's look without a settings service: dark.
 export GTK_THEME=Adwaita:dark
 echo '{"interfaceLanguage": "en", "onlyForeground": false, "backgroundOpacity": 0.45}' \
     >"$XDG_CONFIG_HOME/orvane/defaults.json"
 xsetroot -solid '#2f5f9f'
-xterm -T "build — claude" -geometry 80x30+60+120 -e sleep 600 >/dev/null 2>&1 &
-pids+=($!)
-eventually 10 xdotool search --onlyvisible --name '^build — claude$' >/dev/null || fail "the xterm did not open"
+openXterm "build — claude" -geometry 80x30+60+120
 
 picom=
 startPicom() {
-    picom --backend xrender --config "$work/picom.conf" >/dev/null 2>&1 &
-    picom=$!
-    pids+=("$picom")
+    start picom --backend xrender --config "$work/picom.conf"
+    picom=$started
 }
 stopPicom() {
     kill "$picom"
@@ -36,28 +34,11 @@ startPicom
 eventually 10 xdotool search --classname '^picom$' >/dev/null || fail "picom did not start"
 sleep 0.3
 
-launch() {
-    "$program" >"$work/orvane.log" 2>&1 &
-    application=$!
-    pids+=("$application")
-}
-launch
-
-panel() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        if [ "$WIDTH" -eq 280 ] && [ "$HEIGHT" -gt 100 ]; then
-            echo "$X $Y $WIDTH $HEIGHT"
-            return 0
-        fi
-    done
-    return 1
-}
+startProgram "$program"
 panelX= panelY= panelHeight=
 placed() {
     eventually 15 panel >/dev/null || fail "the panel did not show"
-    read -r panelX panelY _ panelHeight < <(panel)
+    read -r _ _ panelHeight panelX panelY < <(panel)
 }
 placed
 
@@ -100,7 +81,7 @@ shot translucent-again
 stopPicom
 kill "$application"
 wait "$application" 2>/dev/null || true
-launch
+startProgram "$program"
 placed
 eventually 10 opaque || fail "started without a compositor: corner $corner beside $gap, ground $body (wanted $ground)"
 startPicom

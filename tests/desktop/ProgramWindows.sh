@@ -1,4 +1,5 @@
-# Sourced by the desktop tests: the windows the program shows, found by their sizes.
+# Sourced after DesktopSession.sh by the desktop tests and bench/idle-cost.sh: the windows the
+# program shows, found by their sizes, and the user's steps on them.
 
 # The program's visible windows as "id width height x y", one a line.
 windows() {
@@ -8,38 +9,37 @@ windows() {
         echo "$WINDOW $WIDTH $HEIGHT $X $Y"
     done
 }
-trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 } END { }' | grep .; }
+trayIcon() { windows | awk '$2 <= 48 && $3 <= 48 { print; exit 0 }' | grep .; }
 # The panel is 280 points wide; the menu is wider.
 panel() { windows | awk '$2 == 280 && $3 > 100' | grep .; }
 openMenu() { windows | awk '$3 > 100 && $2 != 280 { print; exit }' | grep .; }
 noMenu() { ! openMenu >/dev/null; }
 noPanel() { ! panel >/dev/null; }
 
-# Starts a program in the background, to be ended with the test; its process id is in $started.
-start() {
-    "$@" >/dev/null 2>&1 &
-    started=$!
-    pids+=("$started")
-}
-
-# Starts the program under test; its output goes to $work/orvane.log.
+# Starts the program under test, its process id in $application, its output in $work/orvane.log.
 startProgram() {
     "$1" >"$work/orvane.log" 2>&1 &
     application=$!
     pids+=("$application")
 }
 
-# Opens the tray menu with a click on the icon.
-clickIcon() {
+# A click in the middle of the tray icon.
+pressIcon() {
     local iconWidth iconHeight iconX iconY
     read -r _ iconWidth iconHeight iconX iconY < <(trayIcon) || fail "no tray icon"
     xdotool mousemove $((iconX + iconWidth / 2)) $((iconY + iconHeight / 2)) click 1
+}
+
+# Opens the tray menu with a click on the icon.
+clickIcon() {
+    pressIcon
     eventually 5 openMenu >/dev/null || fail "the tray menu did not open"
     sleep 0.3
 }
 
-# Our popups besides the tray icon and the panel.
-popups() { windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280' | wc -l; }
+# Our popups besides the tray icon and the panel, as windows() lists them, and their number.
+popupWindows() { windows | awk '!($2 <= 48 && $3 <= 48) && $2 != 280'; }
+popups() { popupWindows | wc -l; }
 noPopups() { [ "$(popups)" -eq 0 ]; }
 twoPopups() { [ "$(popups)" -eq 2 ]; }
 
@@ -73,9 +73,20 @@ besideWindow() {
     [ "$x" -eq $((hostX + hostWidth + 10)) ] || [ "$x" -eq $((hostX - 290)) ]
 }
 
-# Saves the panel's pixels to the given file.
-panelShot() {
+# Saves the pixels of the window a function above finds (panel, openMenu) to the given file.
+windowShot() {
     local width height x y
-    read -r _ width height x y < <(panel) || fail "no panel to photograph"
-    import -window root -crop "${width}x${height}+${x}+${y}" "$1"
+    read -r _ width height x y < <("$1") || fail "no $1 to photograph"
+    import -window root -crop "${width}x${height}+${x}+${y}" "$2"
+}
+panelShot() { windowShot panel "$1"; }
+
+# Quits the program with ctrl+q in its tray menu: it must end, with status 0.
+quitProgram() {
+    clickIcon
+    xdotool key ctrl+q
+    eventually 10 sh -c "! kill -0 $application" || fail "Quit did not end the program"
+    local status=0
+    wait "$application" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }

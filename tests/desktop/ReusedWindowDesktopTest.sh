@@ -9,17 +9,12 @@ set -euo pipefail
 program=$1
 . "$(dirname "$0")/DesktopSession.sh"
 . "$(dirname "$0")/ProgramWindows.sh"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
-# A window's number comes from the slot the server gave its client: the lowest free one when it
-# connected. So no other client of the test connects while an xterm does: the first takes the lowest
-# free slot, and once it is gone the second takes the same.
-connected() { ls -l "/proc/$1/fd" | grep -q 'socket:'; }
-start xterm -T "notes one" -geometry 80x24+100+120 -e sleep 600
+# No other client of the test connects while an xterm does: the first takes the lowest free slot, and
+# once it is gone the second takes the same.
+openXterm "notes one" -geometry 80x24+100+120
 first=$started
-eventually 10 connected "$first" || fail "the first xterm did not connect"
-eventually 10 xdotool search --onlyvisible --name '^notes one$' >/dev/null || fail "the first xterm did not open"
-number=$(xdotool search --onlyvisible --name '^notes one$' | head -1)
+number=$xtermWindow
 
 startProgram "$program"
 eventually 15 besideWindow "$number" || fail "the panel ($(panel || echo none)) is not beside the first xterm"

@@ -10,7 +10,6 @@ screenshots=${2:-}
 tests=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/DesktopSession.sh"
 . "$(dirname "$0")/ProgramWindows.sh"
-echo '{"interfaceLanguage": "en"}' >"$XDG_CONFIG_HOME/orvane/defaults.json"
 
 # The agents' records, so that there are sessions to offer.
 mkdir -p "$HOME/.claude" "$HOME/.codex/sessions/2026/12/18"
