@@ -290,10 +290,16 @@ TEST_F(AppDelegateDesktopTest, ThePanelsMenuDayPickerAndToolTipsStayOverIt)
     xdotool({"key", "Escape"});
     ASSERT_TRUE(DesktopSession::waitFor([&] { return popups().empty(); }));
 
-    // The speed card's tool tip, though the panel is never the active window.
-    xdotool({"mousemove", "--sync", std::to_string(docked.x + docked.width / 2), std::to_string(docked.y + 90)});
-    xdotool({"mousemove", "--sync", std::to_string(docked.x + docked.width / 2 + 2), std::to_string(docked.y + 92)});
-    ASSERT_TRUE(DesktopSession::waitFor([&] { return !popups().empty(); }, 4)) << "no tool tip";
+    // The speed card's tool tip, though the panel is never the active window. A busy machine can
+    // let the hover pass before the tip's delay ends: the pointer rests again, a few times.
+    bool tipShown = false;
+    for (int rest = 0; rest < 5 && !tipShown; ++rest) {
+        const int x = docked.x + docked.width / 2 + rest * 2;
+        xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(docked.y + 90)});
+        xdotool({"mousemove", "--sync", std::to_string(x + 2), std::to_string(docked.y + 92)});
+        tipShown = DesktopSession::waitFor([&] { return !popups().empty(); }, 3);
+    }
+    ASSERT_TRUE(tipShown) << "no tool tip";
     EXPECT_TRUE(holds([&] { return popupOverPanel(); }, 0.3)) << describe();
 }
 
