@@ -79,9 +79,13 @@ start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display"
 eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-start openbox
+# A machine busy with many such desktops at once can take seconds to start them; what they said is
+# kept for the failure.
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 10 managed || fail "openbox did not start"
-start trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false
-eventually 10 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+eventually 30 managed || fail "openbox did not start: $(cat "$work/openbox.log")"
+trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
+    --transparent false --expand false >"$work/trayer.log" 2>&1 &
+pids+=($!)
+eventually 30 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start: $(cat "$work/trayer.log")"
