@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -58,7 +59,12 @@ QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Work
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { this->connection->dispatch(); });
     }
-    x11Workspace.setOwnForeground(&QtX11Desktop::ownForegroundOpen);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (opensForeground(window)) {
+            shownForeground.emplace_back(window);
+        }
+    }
+    x11Workspace.setOwnForeground([this] { return ownForegroundOpen(); });
     qApp->installEventFilter(this);
     followScreens();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followScreens(); });
@@ -74,14 +80,19 @@ bool QtX11Desktop::ownForegroundOpen()
     if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) {
         return true;
     }
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* window) { return window->isVisible() && opensForeground(window); });
+    std::erase_if(shownForeground,
+                  [](const QPointer<QWidget>& window) { return window.isNull() || !window->isVisible(); });
+    return !shownForeground.empty();
 }
 
 bool QtX11Desktop::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && opensForeground(watched)) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show
+            && std::find(shownForeground.begin(), shownForeground.end(), window) == shownForeground.end()) {
+            shownForeground.emplace_back(window);
+        }
         // After the event: a popup that hides is still the active popup while it is told.
         QTimer::singleShot(0, this, [this] { x11Workspace.ownForegroundChanged(); });
     }
