@@ -55,9 +55,11 @@ QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Work
 {
     connect(&readable, &QSocketNotifier::activated, this, [this] { this->connection->dispatch(); });
     // Replies read while waiting leave their events in xcb's queue, where the descriptor no longer
-    // tells of them.
+    // tells of them. Whatever is still unread keeps the descriptor readable, and the loop does not
+    // sleep on it.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { this->connection->dispatch(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { this->connection->dispatchQueued(); });
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (opensForeground(window)) {
