@@ -409,6 +409,19 @@ TEST_P(PanelDesktopTest, AttachingFromAMenuDocksBesideTheOtherWindowOfTheSameTer
     attachFromMenu(front);
 }
 
+// The screens are kept between reads: a window that reserves a strip of the screen for itself
+// makes the work area smaller, and the next read tells so.
+TEST_P(PanelDesktopTest, TheScreensTellAWorkAreaChangedSinceTheLastRead)
+{
+    const WindowInfo strut = startTerminal("xterm", "strut", "80x24+100+100");
+    const Screens& screens = desktop->screens();
+    const ScreenRect before = screens.screens().front().visibleFrame;
+    session->run({"xprop", "-id", std::to_string(strut.number), "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT",
+                  "0, 0, 60, 0"});
+    EXPECT_TRUE(waitUntil([&] { return screens.screens().front().visibleFrame.height == before.height - 60; }))
+        << "work area " << screens.screens().front().visibleFrame.height << " high, was " << before.height;
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, PanelDesktopTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithPicom" : "WithoutCompositor";
