@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -407,6 +408,22 @@ TEST_P(PanelDesktopTest, AttachingFromAMenuDocksBesideTheOtherWindowOfTheSameTer
     };
     attachFromMenu(back);
     attachFromMenu(front);
+}
+
+// Our dialogs count as in front while shown, however often they come and go, and not once deleted.
+TEST_P(PanelDesktopTest, OurDialogsCountAsInFrontExactlyWhileShown)
+{
+    EXPECT_FALSE(desktop->ownForegroundOpen());
+    auto* dialog = new QDialog;
+    for (int round = 0; round < 2; ++round) {
+        dialog->show();
+        EXPECT_TRUE(desktop->ownForegroundOpen()) << "round " << round;
+        dialog->hide();
+        EXPECT_FALSE(desktop->ownForegroundOpen()) << "round " << round;
+    }
+    dialog->show();
+    delete dialog;
+    EXPECT_FALSE(desktop->ownForegroundOpen());
 }
 
 // The screens are kept between reads: a window that reserves a strip of the screen for itself
