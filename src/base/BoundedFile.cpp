@@ -13,6 +13,9 @@ namespace orvane {
 namespace {
 
 constexpr std::uintmax_t growthChunk = 65536;
+// Files that tell no size (those of /proc) nearly all fit this; each byte of a chunk is cleared
+// before it is read into, which for a whole chunk costs more than the read.
+constexpr std::uintmax_t firstUntoldChunk = 4096;
 
 } // namespace
 
@@ -45,14 +48,15 @@ BoundedFile::Result BoundedFile::read(const std::filesystem::path& file, std::ui
         if (filled == result.data.size()) {
             // The file may have grown since fstat: look one byte further first, so that a file
             // that did not grow (nearly always) costs no cleared chunk, then a chunk at a time,
-            // within the bound. Files of /proc tell no size and go by chunks at once.
+            // within the bound. Files of /proc tell no size and go by chunks at once, a small one
+            // first.
             if (result.data.size() >= maximumSize + 1) {
                 result.status = Status::exceedSize;
                 result.data.clear();
                 return result;
             }
             const bool toldSize = info.st_size > 0 && filled == static_cast<std::size_t>(info.st_size);
-            const std::uintmax_t step = toldSize ? 1 : growthChunk;
+            const std::uintmax_t step = toldSize ? 1 : (filled == 0 ? firstUntoldChunk : growthChunk);
             const std::uintmax_t grown = std::min<std::uintmax_t>(maximumSize + 1, result.data.size() + step);
             result.data.resize(static_cast<std::size_t>(grown));
         }

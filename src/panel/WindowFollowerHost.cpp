@@ -52,9 +52,8 @@ std::optional<ScreenRect> WindowFollower::sampleHost(double now)
                 lastFollowTime.reset();
                 dirtyStacking = true;
             }
-            const HostWindow chosen = *front;
-            bind(chosen);
-            return chosen.frame;
+            bind(*front);
+            return front->frame;
         }
     }
 
@@ -70,9 +69,8 @@ std::optional<ScreenRect> WindowFollower::sampleHost(double now)
             const bool shown = entry->onScreen.value_or(false);
             if (restored && !shown && foreground == restored->bundle) {
                 if (const HostWindow* sibling = firstOf(restored->bundle)) {
-                    const HostWindow chosen = *sibling;
-                    bind(chosen);
-                    return chosen.frame;
+                    bind(*sibling);
+                    return sibling->frame;
                 }
             }
             bind(*bound);

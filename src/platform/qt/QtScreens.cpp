@@ -20,7 +20,39 @@ int primaryBottom()
 
 } // namespace
 
+QtScreens::QtScreens()
+{
+    const auto forget = [this] { kept.reset(); };
+    QObject::connect(qApp, &QGuiApplication::screenAdded, &notices, [this, forget](const QScreen* screen) {
+        watch(screen);
+        forget();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, &notices, forget);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &notices, forget);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+}
+
+void QtScreens::watch(const QScreen* screen)
+{
+    const auto forget = [this] { kept.reset(); };
+    QObject::connect(screen, &QScreen::geometryChanged, &notices, forget);
+    QObject::connect(screen, &QScreen::availableGeometryChanged, &notices, forget);
+    // The device pixel ratio follows the logical resolution.
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, &notices, forget);
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, &notices, forget);
+}
+
 std::vector<ScreenInfo> QtScreens::screens() const
+{
+    if (!kept) {
+        kept = read();
+    }
+    return *kept;
+}
+
+std::vector<ScreenInfo> QtScreens::read() const
 {
     std::vector<ScreenInfo> result;
     const QScreen* primary = QGuiApplication::primaryScreen();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -54,11 +55,18 @@ QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Work
 {
     connect(&readable, &QSocketNotifier::activated, this, [this] { this->connection->dispatch(); });
     // Replies read while waiting leave their events in xcb's queue, where the descriptor no longer
-    // tells of them.
+    // tells of them. Whatever is still unread keeps the descriptor readable, and the loop does not
+    // sleep on it.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { this->connection->dispatch(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { this->connection->dispatchQueued(); });
     }
-    x11Workspace.setOwnForeground(&QtX11Desktop::ownForegroundOpen);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (opensForeground(window)) {
+            shownForeground.emplace_back(window);
+        }
+    }
+    x11Workspace.setOwnForeground([this] { return ownForegroundOpen(); });
     qApp->installEventFilter(this);
     followScreens();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followScreens(); });
@@ -74,14 +82,19 @@ bool QtX11Desktop::ownForegroundOpen()
     if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) {
         return true;
     }
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* window) { return window->isVisible() && opensForeground(window); });
+    std::erase_if(shownForeground,
+                  [](const QPointer<QWidget>& window) { return window.isNull() || !window->isVisible(); });
+    return !shownForeground.empty();
 }
 
 bool QtX11Desktop::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && opensForeground(watched)) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show
+            && std::find(shownForeground.begin(), shownForeground.end(), window) == shownForeground.end()) {
+            shownForeground.emplace_back(window);
+        }
         // After the event: a popup that hides is still the active popup while it is told.
         QTimer::singleShot(0, this, [this] { x11Workspace.ownForegroundChanged(); });
     }

@@ -7,8 +7,10 @@
 #include "platform/x11/X11Workspace.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <memory>
+#include <vector>
 
 namespace orvane {
 
@@ -29,7 +31,7 @@ public:
     const Screens& screens() const { return qtScreens; }
 
     // Whether one of this program's menus, popups or dialogs is open now.
-    static bool ownForegroundOpen();
+    bool ownForegroundOpen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +48,9 @@ private:
     X11Compositor x11Compositor;
     QtScreens qtScreens;
     QSocketNotifier readable;
+    // Our menus, popups and dialogs that were shown, some perhaps hidden since: asked up to 30 times
+    // a second, so the widgets are not walked each time.
+    std::vector<QPointer<QWidget>> shownForeground;
 };
 
 } // namespace orvane

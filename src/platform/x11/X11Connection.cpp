@@ -81,16 +81,34 @@ void X11Connection::readEvents()
     // Events already read while waiting for replies sit in xcb's queue without the descriptor
     // becoming readable again, so the queue is always emptied, not only polled.
     while (xcb_generic_event_t* event = xcb_poll_for_event(xcb)) {
-        for (const auto& observer : observers) {
-            observer(*event);
-        }
-        unread.emplace_back(event, &std::free);
+        observe(event);
     }
 }
 
 void X11Connection::dispatch()
 {
     readEvents();
+    handOut();
+}
+
+void X11Connection::dispatchQueued()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb)) {
+        observe(event);
+    }
+    handOut();
+}
+
+void X11Connection::observe(xcb_generic_event_t* event)
+{
+    for (const auto& observer : observers) {
+        observer(*event);
+    }
+    unread.emplace_back(event, &std::free);
+}
+
+void X11Connection::handOut()
+{
     while (!unread.empty()) {
         const auto event = std::move(unread.front());
         unread.pop_front();

@@ -47,8 +47,11 @@ public:
     // Reads the events that have arrived and shows them to the observers; listeners get them at the
     // next dispatch.
     void readEvents();
-    // Hands every event read so far to the listeners.
+    // Reads the events that have arrived and hands every event read so far to the listeners.
     void dispatch();
+    // Hands the listeners the events already read, also those read while waiting for a reply, but
+    // reads nothing from the server: for a loop about to sleep, which wakes for unread ones anyway.
+    void dispatchQueued();
     void flush() const;
 
     // How X pixels become global screen points: the toolkit's device pixels per point, and where the
@@ -77,6 +80,9 @@ private:
     std::vector<Listener> listeners;
     std::vector<Listener> observers;
     std::deque<std::unique_ptr<xcb_generic_event_t, void (*)(void*)>> unread;
+
+    void observe(xcb_generic_event_t* event);
+    void handOut();
 };
 
 } // namespace orvane

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -407,6 +408,35 @@ TEST_P(PanelDesktopTest, AttachingFromAMenuDocksBesideTheOtherWindowOfTheSameTer
     };
     attachFromMenu(back);
     attachFromMenu(front);
+}
+
+// Our dialogs count as in front while shown, however often they come and go, and not once deleted.
+TEST_P(PanelDesktopTest, OurDialogsCountAsInFrontExactlyWhileShown)
+{
+    EXPECT_FALSE(desktop->ownForegroundOpen());
+    auto* dialog = new QDialog;
+    for (int round = 0; round < 2; ++round) {
+        dialog->show();
+        EXPECT_TRUE(desktop->ownForegroundOpen()) << "round " << round;
+        dialog->hide();
+        EXPECT_FALSE(desktop->ownForegroundOpen()) << "round " << round;
+    }
+    dialog->show();
+    delete dialog;
+    EXPECT_FALSE(desktop->ownForegroundOpen());
+}
+
+// The screens are kept between reads: a window that reserves a strip of the screen for itself
+// makes the work area smaller, and the next read tells so.
+TEST_P(PanelDesktopTest, TheScreensTellAWorkAreaChangedSinceTheLastRead)
+{
+    const WindowInfo strut = startTerminal("xterm", "strut", "80x24+100+100");
+    const Screens& screens = desktop->screens();
+    const ScreenRect before = screens.screens().front().visibleFrame;
+    session->run({"xprop", "-id", std::to_string(strut.number), "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT",
+                  "0, 0, 60, 0"});
+    EXPECT_TRUE(waitUntil([&] { return screens.screens().front().visibleFrame.height == before.height - 60; }))
+        << "work area " << screens.screens().front().visibleFrame.height << " high, was " << before.height;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PanelDesktopTest, ::testing::Values(false, true),
