@@ -10,7 +10,7 @@
 # its import (`orvane_bench_data claude-pass`, which reads every agent source of the home: Claude
 # Code transcripts, the OpenCode database, exports in the import folder). The data: generated Codex
 # logs and transcripts, the recorded fixtures of tests/fixtures (and of FIXTURES, default
-# /work/shared/fixtures, when that folder exists), and a few scripted cases: forked transcripts,
+# ../shared/fixtures beside the checkout, when that folder exists), and a few scripted cases: forked transcripts,
 # messages written as several records, an OpenCode database with finished and running replies,
 # broken and unreadable Codex logs. Exits 0 when nothing differs, 1 when something does; KEEP=1
 # leaves the data and both builds' dumps in the scratch folder it names. DIFF_LINES (default 60)
@@ -23,7 +23,7 @@ new_build=$(cd "$2" && pwd)
 codex_megabytes=${3:-150}
 claude_megabytes=${4:-100}
 here=$(cd "$(dirname "$0")/.." && pwd)
-fixtures=${FIXTURES:-/work/shared/fixtures}
+fixtures=${FIXTURES:-$here/../shared/fixtures}
 
 for build in "$old_build" "$new_build"; do
     for tool in orvane bench/orvane_bench_data; do
