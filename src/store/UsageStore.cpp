@@ -168,7 +168,7 @@ bool UsageStore::holdsOurCacheOrNothing()
 
 UsageStore::ChangeStamp UsageStore::changeStamp()
 {
-    return {pragmaNumber("data_version"), sqlite3_total_changes64(db.handle())};
+    return {pragmaNumber("data_version"), db.totalChanges() - takenBack};
 }
 
 std::int64_t UsageStore::pragmaNumber(const char* name)

@@ -79,7 +79,8 @@ public:
     // something else; the store is of no use afterwards.
     void abandon();
     // Equal at two moments when nothing in the cache changed between them, by this connection or
-    // another: SQLite's data version and the rows this connection changed.
+    // another: SQLite's data version and the rows this connection changed and kept (an import that
+    // found nothing new takes its changes back).
     using ChangeStamp = std::pair<std::int64_t, std::int64_t>;
     ChangeStamp changeStamp();
 
@@ -97,6 +98,8 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool damaged = false;
+    // Rows changed by imports that were taken back, left out of the change stamp.
+    std::int64_t takenBack = 0;
     std::unordered_map<std::string, FileCursor> cursors;
     // After the connection, so that they are finalised before it closes.
     std::unique_ptr<CodexStatements> codexStatements;

@@ -206,6 +206,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
     for (const auto& event : batch.events) {
         sessionKeys.push_back(event.session.key());
     }
+    const std::int64_t before = db.totalChanges();
     execute("BEGIN IMMEDIATE");
     try {
         const std::int64_t mark = UsageSummary::defer(*this);
@@ -235,6 +236,7 @@ void UsageStore::importAgents(const AgentBatch& batch)
         // cache untouched: a commit would write its page to the log and flush it, every 2 s.
         if (db.totalChanges() == deferred) {
             execute("ROLLBACK");
+            takenBack += db.totalChanges() - before;
             return;
         }
         UsageSummary::countDeferred(*this, mark);
