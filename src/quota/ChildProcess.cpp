@@ -55,32 +55,26 @@ bool exited(pid_t child)
     return waitpid(child, &status, WNOHANG) != 0;
 }
 
-// The group the child was started in; a child that has left it is signalled on its own.
-void signalGroup(pid_t child, int signal)
-{
-    if (getpgid(child) != child || killpg(child, signal) != 0) {
-        kill(child, signal);
-    }
-}
-
 // The group gets the terminate request first, so that a wrapper can pass it on and a server end
-// cleanly; what still runs after the grace is killed. Quitting waits for this, so the grace is short.
+// cleanly; what still runs after the grace is killed, the rest of the group too once the child is
+// gone (a group's id is not given to a new process while any member lives). A child that has left
+// its group is signalled on its own. Quitting waits for this, so the grace is short.
 void endGroup(pid_t child)
 {
-    if (exited(child)) {
-        return;
-    }
-    signalGroup(child, SIGTERM);
+    const bool ownGroup = getpgid(child) == child;
+    const auto signal = [&](int number) { ownGroup ? killpg(child, number) : kill(child, number); };
+    signal(SIGTERM);
+    bool gone = exited(child);
     const auto giveUp = std::chrono::steady_clock::now() + terminationGrace;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        if (exited(child)) {
-            return;
-        }
+    while (!gone && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(reapInterval);
+        gone = exited(child);
     }
-    signalGroup(child, SIGKILL);
+    if (ownGroup || !gone) {
+        signal(SIGKILL);
+    }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    while (!gone && waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
 // Linux has no per-descriptor switch against SIGPIPE, so the signal is blocked for this thread
