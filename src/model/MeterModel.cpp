@@ -143,7 +143,7 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
     , queue(this->services.makeQueue("orvane.usage", SerialQueue::Priority::utility))
     , viewQueue(this->services.makeQueue("orvane.browsing", SerialQueue::Priority::userInitiated))
     , hostFontReader(std::make_unique<HostFontReader>(*this->services.fonts, this->services.ownResources))
-    , adapters(std::make_unique<AgentAdapters>(*this->services.paths, this->database.parent_path() / "Imports"))
+    , adapters(makeAdapters())
     , tracker(std::make_unique<ViewedThreadTracker>(this->root, this->services.paths->otherAppLogs("com.openai.codex"),
                                                     viewQueue.get(), this->services.fileWatch))
     , claudeTracker(std::make_unique<ClaudeDesktopTracker>(*this->services.paths))
@@ -151,6 +151,11 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
 }
 
 MeterModel::~MeterModel() = default;
+
+std::unique_ptr<AgentAdapters> MeterModel::makeAdapters() const
+{
+    return std::make_unique<AgentAdapters>(*services.paths, database.parent_path() / "Imports");
+}
 
 ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void()> subscriber)
 {

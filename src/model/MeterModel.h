@@ -213,6 +213,8 @@ private:
     void cacheLetGo();
     // Runs on `viewQueue`'s turn: the read-only store lets go of its file.
     void dropReader();
+    // The readers of every agent but Codex, with nothing read yet.
+    std::unique_ptr<AgentAdapters> makeAdapters() const;
     // On `viewQueue`: the read-only store closes, and what was remembered of its answers goes with it.
     void closeReader();
     // After a pass: a cache without room is tried again later and later, else at the next tick.

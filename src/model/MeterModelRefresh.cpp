@@ -52,10 +52,12 @@ std::function<void(MeterModel&)> MeterModel::refreshPass()
         store->abandon();
         store.reset();
         sessionsListedAt.reset();
-        // The new cache is opened by the next pass, once the reader has let go of the old file too:
-        // two connections of one process to the old and the new file would share their companions.
+        // Every agent's files are read into the new cache as at first start.
+        adapters = makeAdapters();
+        // The new cache is opened by a pass after the reader has let go of the old file too: two
+        // connections of one process to the old and the new file would share their companions.
         dropReader();
-        return [](MeterModel& model) { model.cacheLetGo(); };
+        return [](MeterModel&) {};
     }
     try {
         if (!store) {
@@ -104,7 +106,7 @@ void MeterModel::dropReader()
         }
         model->closeReader();
         MainQueue& mainQueue = *model->services.mainQueue;
-        mainQueue.post([model = std::move(model)] {});
+        mainQueue.post([model = std::move(model)] { model->cacheLetGo(); });
     });
 }
 
@@ -129,6 +131,8 @@ void MeterModel::cacheLetGo()
 
 void MeterModel::refreshSucceeded(const RefreshResult& result)
 {
+    const bool wasLoading = *loading;
+    const std::string shownStatus = *status;
     loading = false;
     running = false;
     cacheUnopened = false;
@@ -145,6 +149,10 @@ void MeterModel::refreshSucceeded(const RefreshResult& result)
                             {static_cast<std::int64_t>(result.fileCount)});
     }
     cacheStartedOver = false;
+    // The follow step below tells of a change only when what it shows changed.
+    if (wasLoading || *status != shownStatus) {
+        callChange();
+    }
     if (!result.sessions) {
         followViewedThread(true);
         return;
