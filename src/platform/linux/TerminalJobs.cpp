@@ -214,11 +214,9 @@ std::optional<std::string> TerminalJobs::foregroundJob(const std::filesystem::pa
     const auto folder = procRoot / std::to_string(terminal);
     std::map<long long, long long> groupOfTerminal;
     for (const std::int32_t child : children(folder)) {
+        // A child gone since the listing holds no terminal any more.
         const auto found = terminalOf(procRoot / std::to_string(child));
-        if (!found) {
-            return std::nullopt;
-        }
-        if (found->device != 0) {
+        if (found && found->device != 0) {
             groupOfTerminal.emplace(found->device, found->foregroundGroup);
         }
     }
