@@ -5,6 +5,7 @@
 #include "platform/MainQueue.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowList.h"
 #include "platform/WindowOrdering.h"
 #include "platform/Workspace.h"
 
@@ -49,8 +50,12 @@ WindowFollower::WindowFollower(FollowedPanel& panel, MeterModel& model, Follower
         });
     });
     if (this->services.ordering != nullptr) {
-        stackingObserver = this->services.ordering->subscribeStackingChange([this] { dirtyStacking = true; });
+        stackingObserver = this->services.ordering->subscribeStackingChange([this] {
+            dirtyStacking = true;
+            desktopChanged();
+        });
     }
+    windowsObserver = this->services.windowList->subscribeChange([this] { desktopChanged(); });
     this->services.timer->start(tickInterval, [this] { update(); });
 }
 
@@ -148,10 +153,20 @@ void WindowFollower::pace(double now)
 {
     const bool fading = fade.progress != (fade.target ? 1.0 : 0.0);
     const bool busy = dragging || pendingAttachment || fading || now < hostIsMovingUntil || now < hostTransitionUntil;
-    const double wanted = busy ? tickInterval : restingTickInterval;
+    const double resting = windowsObserver ? quietTickInterval : restingTickInterval;
+    const double wanted = busy ? tickInterval : resting;
     if (wanted != currentTick) {
         currentTick = wanted;
         services.timer->start(wanted, [this] { update(); });
+    }
+}
+
+void WindowFollower::desktopChanged()
+{
+    lastSample = 0;
+    if (currentTick != tickInterval) {
+        currentTick = tickInterval;
+        services.timer->start(tickInterval, [this] { update(); });
     }
 }
 

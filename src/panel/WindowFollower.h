@@ -79,6 +79,10 @@ public:
     // While nothing moves or fades, nothing falls due more often than the still host's sampling:
     // the timer then wakes the process half as often.
     static constexpr double restingTickInterval = 1.0 / 30;
+    // A window list that tells of every change makes the still host's sampling needless: the timer
+    // then wakes only for what nobody tells of (the discovery, a terminal's job read again after its
+    // second) and for the list's notices.
+    static constexpr double quietTickInterval = 0.25;
     static constexpr double discoveryInterval = 1.0;
     static constexpr double fastDiscoveryInterval = 0.1;
     static constexpr double transitionTime = 1.5;
@@ -137,6 +141,7 @@ private:
     NoticeSubscription activationObserver;
     NoticeSubscription spaceObserver;
     NoticeSubscription stackingObserver;
+    std::optional<NoticeSubscription> windowsObserver;
     std::optional<std::string> foreground;
     std::uint32_t boundWindow = 0;
     std::optional<RestoredOwner> restored;
@@ -168,6 +173,8 @@ private:
     WindowLevel wantedLevel() const;
     // The timer's pace for what is under way at that time.
     void pace(double now);
+    // The desktop told of a change: the host is sampled at the next tick, which comes soon.
+    void desktopChanged();
 
     // WindowFollowerHost.cpp
     std::optional<ScreenRect> sampleHost(double now);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/NoticeSubscription.h"
 #include "platform/WindowInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,13 @@ public:
     virtual std::vector<WindowInfo> windows(bool onScreenOnly) const = 0;
     // The entry of one window, on screen or not; none when no such window exists.
     virtual std::optional<WindowInfo> window(std::uint32_t number) const = 0;
+    // Tells the receiver, on the main thread, whenever what the list holds may have changed; none
+    // when this list cannot tell, and its readers must look again to find out.
+    [[nodiscard]] virtual std::optional<NoticeSubscription> subscribeChange(std::function<void()> receiver) const
+    {
+        (void)receiver;
+        return std::nullopt;
+    }
 };
 
 } // namespace orvane

@@ -5,7 +5,7 @@
 namespace orvane::testing {
 
 // A window list holding whatever the test puts in it, front to back. Counts the reads, so a test can
-// tell how often a caller asks the desktop.
+// tell how often a caller asks the desktop; tells of changes only when the test says so.
 class FakeWindowList final : public WindowList
 {
 public:
@@ -32,7 +32,20 @@ public:
         return std::nullopt;
     }
 
+    std::optional<NoticeSubscription> subscribeChange(std::function<void()> receiver) const override
+    {
+        if (!tellsChanges) {
+            return std::nullopt;
+        }
+        return changeNotices.subscribe(std::move(receiver));
+    }
+    // As the desktop would tell of a change to the entries.
+    void changed() const { changeNotices.send(); }
+
     std::vector<WindowInfo> entries;
+    // Whether the list offers change notices; without them its readers poll.
+    bool tellsChanges = false;
+    mutable Notices<> changeNotices;
     mutable int listReads = 0;
     mutable int windowReads = 0;
 };

@@ -313,6 +313,45 @@ TEST_F(WindowFollowerTest, SamplesAt60HzWhileTheHostMovesAnd30HzOtherwise)
     EXPECT_NEAR(samplesIn(1, false), 30, 1);
 }
 
+TEST_F(WindowFollowerTest, AListThatTellsOfChangesLetsAStillHostRestAndWakesTheFollowerWhenItMoves)
+{
+    harness.windowList.tellsChanges = true;
+    window(7, terminalPid, "claude", hostFrame);
+    bringToFront(terminalPid);
+    auto& follower = make();
+    // The timer runs at its own pace here: every tick comes when the interval it was given ends.
+    const auto runAtPace = [&](double seconds) {
+        int ticks = 0;
+        for (double end = clock + seconds; clock < end; ++ticks) {
+            clock += timer->interval;
+            timer->fire();
+        }
+        return ticks;
+    };
+    runAtPace(2);
+    ASSERT_DOUBLE_EQ(timer->interval, WindowFollower::quietTickInterval);
+    EXPECT_LE(runAtPace(1), 5) << "a still host is not sampled 30 times a second";
+    const ScreenRect docked = panel.frame();
+
+    entry(7).bounds->x += 40;
+    harness.windowList.changed();
+    EXPECT_DOUBLE_EQ(timer->interval, WindowFollower::tickInterval) << "the notice wakes it at once";
+    clock += timer->interval;
+    timer->fire();
+    EXPECT_TRUE(follower.isHostMoving(clock));
+    EXPECT_GT(panel.frame().x, docked.x) << "the panel sets off after the host in the first tick";
+    runAtPace(1);
+    EXPECT_TRUE(sameRect(panel.frame(), ScreenRect {docked.x + 40, docked.y, docked.width, docked.height}));
+    EXPECT_DOUBLE_EQ(timer->interval, WindowFollower::quietTickInterval);
+
+    // What the list does not tell of is still seen at the next quiet tick.
+    entry(7).bounds->y += 30;
+    clock += timer->interval;
+    timer->fire();
+    EXPECT_TRUE(follower.isHostMoving(clock));
+    EXPECT_DOUBLE_EQ(timer->interval, WindowFollower::tickInterval);
+}
+
 TEST_F(WindowFollowerTest, OnlyForegroundFadesOutBehindAThirdApplicationAndBackForOurOwn)
 {
     window(7, terminalPid, "claude", hostFrame);

@@ -127,6 +127,17 @@ X11WindowList::X11WindowList(X11Connection& connection, TerminalJobs* jobs)
     , compoundText(connection.atom("COMPOUND_TEXT"))
 {
     connection.addObserver([this](const xcb_generic_event_t& event) { observe(event); });
+    connection.addListener([this](const xcb_generic_event_t&) {
+        if (told != changes) {
+            told = changes;
+            changeNotices.send();
+        }
+    });
+}
+
+std::optional<NoticeSubscription> X11WindowList::subscribeChange(std::function<void()> receiver) const
+{
+    return changeNotices.subscribe(std::move(receiver));
 }
 
 std::vector<WindowInfo> X11WindowList::windows(bool onScreenOnly) const
@@ -183,11 +194,14 @@ void X11WindowList::observe(const xcb_generic_event_t& event) const
         if (notify.window == connection.root()) {
             if (notify.atom == ewmh._NET_CLIENT_LIST_STACKING) {
                 orderStale = true;
+                ++changes;
             } else if (notify.atom == ewmh._NET_CURRENT_DESKTOP) {
                 orderStale = true;
                 allStale = true;
+                ++changes;
             } else if (notify.atom == ewmh._NET_ACTIVE_WINDOW) {
                 activeChanged = true;
+                ++changes;
             }
             break;
         }
@@ -210,8 +224,10 @@ void X11WindowList::windowChanged(xcb_window_t window) const
 {
     if (entries.contains(window)) {
         stale.insert(window);
+        ++changes;
     } else if (const auto client = clientOfFrame.find(window); client != clientOfFrame.end()) {
         stale.insert(client->second);
+        ++changes;
     }
 }
 
@@ -229,6 +245,7 @@ void X11WindowList::windowDestroyed(xcb_window_t window) const
     std::erase(order, window);
     stale.erase(window);
     orderStale = true;
+    ++changes;
 }
 
 void X11WindowList::refresh() const

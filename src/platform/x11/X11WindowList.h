@@ -28,6 +28,8 @@ public:
 
     std::vector<WindowInfo> windows(bool onScreenOnly) const override;
     std::optional<WindowInfo> window(std::uint32_t number) const override;
+    // Told after the events that marked something of the list to be read again are handed out.
+    std::optional<NoticeSubscription> subscribeChange(std::function<void()> receiver) const override;
 
     // The layer given to windows kept above others.
     static constexpr std::int32_t aboveLayer = 3;
@@ -55,6 +57,10 @@ private:
     mutable bool allStale = true;
     mutable bool activeChanged = false;
     mutable std::set<xcb_window_t> stale;
+    // Counts the events that marked something stale; `told` is the count the receivers last heard.
+    mutable std::uint64_t changes = 0;
+    std::uint64_t told = 0;
+    mutable Notices<> changeNotices;
 
     void observe(const xcb_generic_event_t& event) const;
     void windowChanged(xcb_window_t window) const;
