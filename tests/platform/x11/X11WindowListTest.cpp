@@ -147,6 +147,39 @@ TEST_F(X11WindowListTest, ChangesBetweenReadsShowAtTheNextRead)
     EXPECT_EQ(named(list.windows(true), "renamed")->bounds, named(before, "first")->bounds);
 }
 
+TEST_F(X11WindowListTest, TellsOfAMoveOrATitleAndNothingOfAStillDesktop)
+{
+    xterm("first", "40x10+50+50");
+    int notices = 0;
+    const auto subscription = list.subscribeChange([&] { ++notices; });
+    ASSERT_TRUE(subscription.has_value());
+    const auto settle = [&] {
+        for (int round = 0; round < 5; ++round) {
+            usleep(50'000);
+            connection->dispatch();
+        }
+    };
+    list.windows(true);
+    settle();
+    notices = 0;
+    list.windows(true);
+    settle();
+    EXPECT_EQ(notices, 0) << "reading a still desktop tells nothing";
+
+    session.run({"xdotool", "windowmove", "--sync", windowID("first"), "300", "200"});
+    EXPECT_TRUE(DesktopSession::waitFor([&] {
+        connection->dispatch();
+        return notices > 0;
+    })) << "a move is told";
+    settle();
+    notices = 0;
+    session.run({"xdotool", "set_window", "--name", "renamed", windowID("first")});
+    EXPECT_TRUE(DesktopSession::waitFor([&] {
+        connection->dispatch();
+        return notices > 0;
+    })) << "a new title is told";
+}
+
 // A window without _NET_WM_PID (many old X programs) is still owned by the client that made it.
 TEST_F(X11WindowListTest, OwnerFallsBackToTheXResourceClient)
 {
