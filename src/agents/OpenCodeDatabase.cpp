@@ -1,6 +1,7 @@
 #include "agents/OpenCodeDatabase.h"
 
 #include "base/SqliteConnection.h"
+#include "base/SqliteTransaction.h"
 #include "text/InterfaceText.h"
 #include "text/StoreError.h"
 
@@ -79,25 +80,6 @@ SqliteConnection connection(const std::filesystem::path& file)
     return opened;
 }
 
-// Ends the read transaction without changes, however the read ends.
-class ReadTransaction
-{
-public:
-    explicit ReadTransaction(const SqliteConnection& db)
-        : db(db)
-    {
-        if (!db.execute("BEGIN DEFERRED")) {
-            throw failure(InterfaceText::openCodeSnapshotFailed);
-        }
-    }
-    ~ReadTransaction() { db.execute("ROLLBACK"); }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    const SqliteConnection& db;
-};
-
 SqliteStatement statement(const SqliteConnection& db, const char* sql)
 {
     auto prepared = db.prepare(sql);
@@ -163,7 +145,11 @@ std::vector<OpenCodeDatabase::Session> OpenCodeDatabase::read(const std::filesys
     // Declared in this order so that the statement is finalised before the rollback, and the
     // rollback runs before the close.
     const auto db = connection(database);
-    ReadTransaction transaction(db);
+    // Never committed: the read ends without changes, however it ends.
+    const SqliteTransaction transaction(db, SqliteTransaction::Mode::deferred);
+    if (!transaction.isOpen()) {
+        throw failure(InterfaceText::openCodeSnapshotFailed);
+    }
     auto rows = statement(db, query);
 
     std::vector<Session> sessions;

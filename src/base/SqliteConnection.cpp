@@ -56,6 +56,11 @@ bool SqliteConnection::execute(const std::string& sql) const
     return db != nullptr && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool SqliteConnection::inTransaction() const
+{
+    return db != nullptr && sqlite3_get_autocommit(db) == 0;
+}
+
 std::int64_t SqliteConnection::totalChanges() const
 {
     return db != nullptr ? sqlite3_total_changes64(db) : 0;

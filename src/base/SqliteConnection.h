@@ -35,6 +35,10 @@ public:
     // Runs statements that bind nothing and return no rows; false when one fails.
     bool execute(const std::string& sql) const;
 
+    // A transaction was begun and has not ended yet: neither committed nor rolled back, by the
+    // caller or by SQLite itself after a failure.
+    bool inTransaction() const;
+
     // Rows inserted, changed or deleted since the connection opened, by triggers too.
     std::int64_t totalChanges() const;
 

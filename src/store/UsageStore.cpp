@@ -111,30 +111,24 @@ void UsageStore::openWritable(const std::filesystem::path& database)
     // One write transaction from the start: the check and the schema see the same file, and no
     // read has to be upgraded to a write, which SQLite would refuse at once instead of waiting.
     const StoreError foreign(formatText(InterfaceTexts::chinese(InterfaceText::foreignCache), {database.string()}));
-    try {
-        execute("BEGIN IMMEDIATE");
-    } catch (const StoreError&) {
+    SqliteTransaction transaction(db, SqliteTransaction::Mode::immediate);
+    if (!transaction.isOpen()) {
         // A file that is no database at all is someone else's too.
         if (db.errorCode() == SQLITE_NOTADB) {
             throw foreign;
         }
-        throw;
+        fail();
     }
-    try {
-        if (!holdsOurCacheOrNothing()) {
-            throw foreign;
-        }
-        for (const char* sql : schema) {
-            execute(sql);
-        }
-        if (pragmaNumber("application_id") != applicationID) {
-            execute("PRAGMA application_id=" + std::to_string(applicationID));
-        }
-        execute("COMMIT");
-    } catch (...) {
-        db.execute("ROLLBACK");
-        throw;
+    if (!holdsOurCacheOrNothing()) {
+        throw foreign;
     }
+    for (const char* sql : schema) {
+        execute(sql);
+    }
+    if (pragmaNumber("application_id") != applicationID) {
+        execute("PRAGMA application_id=" + std::to_string(applicationID));
+    }
+    commit(transaction);
     // Before the log is made, which takes the mode of the file.
     keepPrivate(database);
     switchToWriteAheadLog();
@@ -284,6 +278,22 @@ void UsageStore::rows(const std::string& sql, const std::vector<SqlValue>& param
         body(statement);
     }
     if (result != SqliteStatement::Step::done) {
+        fail();
+    }
+}
+
+SqliteTransaction UsageStore::begin(SqliteTransaction::Mode mode)
+{
+    SqliteTransaction transaction(db, mode);
+    if (!transaction.isOpen()) {
+        fail();
+    }
+    return transaction;
+}
+
+void UsageStore::commit(SqliteTransaction& transaction)
+{
+    if (!transaction.commit()) {
         fail();
     }
 }

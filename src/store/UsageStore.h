@@ -4,6 +4,7 @@
 #include "agents/AgentSource.h"
 #include "agents/ViewedContext.h"
 #include "base/SqliteConnection.h"
+#include "base/SqliteTransaction.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
 #include "store/SqlValue.h"
@@ -44,6 +45,10 @@ public:
     void execute(const std::string& sql, const std::vector<SqlValue>& parameters = {});
     void rows(const std::string& sql, const std::vector<SqlValue>& parameters,
               const std::function<void(const SqliteStatement&)>& body);
+    // A transaction on the cache, rolled back when it goes uncommitted. One that cannot begin or
+    // commit throws as a failed statement does.
+    SqliteTransaction begin(SqliteTransaction::Mode mode);
+    void commit(SqliteTransaction& transaction);
 
     // Codex session-log ingest
     // Longer lines of a Codex log are skipped whole: no real line comes near it.

@@ -207,48 +207,41 @@ void UsageStore::importAgents(const AgentBatch& batch)
         sessionKeys.push_back(event.session.key());
     }
     const std::int64_t before = db.totalChanges();
-    execute("BEGIN IMMEDIATE");
-    try {
-        const std::int64_t mark = UsageSummary::defer(*this);
-        const std::int64_t deferred = db.totalChanges();
-        {
-            AgentImportStatements statements(*this);
-            for (const auto& [key, name] : batch.antigravityProjects) {
-                stepPrepared(statements.project, {key, name});
-            }
-            for (const AgentSession* session : distinctSessions(batch.sessions)) {
-                importAgentSession(statements, *session);
-            }
-            const auto newest = newestSpeedTimes(batch.events, sessionKeys);
-            for (std::size_t first = 0; first < batch.events.size();) {
-                const std::size_t count
-                    = RowBatches::rowsIn(RowBatches::slotFor(batch.events.size() - first, usageBatchSlots));
-                importUsage(statements, batch.events, eventKeys, sessionKeys, first, count);
-                for (std::size_t index = first; index < first + count; ++index) {
-                    if (!olderThanNewestSpeed(batch.events[index], sessionKeys[index], newest)) {
-                        recordSpeed(statements, batch.events[index], sessionKeys[index]);
-                    }
+    auto transaction = begin(SqliteTransaction::Mode::immediate);
+    const std::int64_t mark = UsageSummary::defer(*this);
+    const std::int64_t deferred = db.totalChanges();
+    {
+        AgentImportStatements statements(*this);
+        for (const auto& [key, name] : batch.antigravityProjects) {
+            stepPrepared(statements.project, {key, name});
+        }
+        for (const AgentSession* session : distinctSessions(batch.sessions)) {
+            importAgentSession(statements, *session);
+        }
+        const auto newest = newestSpeedTimes(batch.events, sessionKeys);
+        for (std::size_t first = 0; first < batch.events.size();) {
+            const std::size_t count
+                = RowBatches::rowsIn(RowBatches::slotFor(batch.events.size() - first, usageBatchSlots));
+            importUsage(statements, batch.events, eventKeys, sessionKeys, first, count);
+            for (std::size_t index = first; index < first + count; ++index) {
+                if (!olderThanNewestSpeed(batch.events[index], sessionKeys[index], newest)) {
+                    recordSpeed(statements, batch.events[index], sessionKeys[index]);
                 }
-                first += count;
             }
+            first += count;
         }
-        // Most passes bring only what is stored already. Taking the deferral back then leaves the
-        // cache untouched: a commit would write its page to the log and flush it, every 2 s.
-        if (db.totalChanges() == deferred) {
-            execute("ROLLBACK");
-            takenBack += db.totalChanges() - before;
-            return;
-        }
-        UsageSummary::countDeferred(*this, mark);
-        execute("COMMIT");
-    } catch (...) {
-        try {
-            execute("ROLLBACK");
-        } catch (const StoreError&) {
-            // The first failure is the one worth reporting.
-        }
-        throw;
     }
+    // Most passes bring only what is stored already. Taking the deferral back then leaves the
+    // cache untouched: a commit would write its page to the log and flush it, every 2 s.
+    if (db.totalChanges() == deferred) {
+        if (!transaction.rollback()) {
+            fail();
+        }
+        takenBack += db.totalChanges() - before;
+        return;
+    }
+    UsageSummary::countDeferred(*this, mark);
+    commit(transaction);
 }
 
 void UsageStore::importAgentSession(AgentImportStatements& statements, const AgentSession& session)

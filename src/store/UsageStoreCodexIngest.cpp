@@ -268,7 +268,7 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
         codexStatements->fileUpsert = prepare(fileUpsertSql);
         codexStatements->sessionUpsert = prepare(sessionUpsertSql);
     }
-    execute("BEGIN IMMEDIATE");
+    auto transaction = begin(SqliteTransaction::Mode::immediate);
     try {
         const std::int64_t mark = UsageSummary::defer(*this);
         insertRows(result.rows);
@@ -281,15 +281,11 @@ void UsageStore::store(const std::filesystem::path& file, CodexOutcome& outcome)
                           cursor.updatedAt, cursor.turnStartedAt, cursor.lastSpeed, cursor.lastSpeedAt,
                           cursor.historySpeed, cursor.historySpeedAt});
         }
-        execute("COMMIT");
+        commit(transaction);
         // Only after the commit, so a failed file is read again from where it stood.
         cursors[path] = cursor;
     } catch (...) {
-        try {
-            execute("ROLLBACK");
-        } catch (const std::exception&) {
-            // The failure that brought us here is the one to report.
-        }
+        // Nothing of the file is kept: the transaction is rolled back as the failure leaves.
         cursors[path] = result.starting;
         throw;
     }

@@ -1,7 +1,6 @@
 #include "base/WallClock.h"
 #include "store/UsageStore.h"
 #include "store/UsageSummary.h"
-#include "text/StoreError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,28 +335,14 @@ UsageSnapshot UsageStore::snapshot(const std::optional<std::string>& project,
                                    std::optional<double> now, const DayCalendar& calendar,
                                    std::optional<double> peakDate)
 {
-    if (!readOnly) {
-        SnapshotQueries queries(*this, project, viewed, source);
-        return queries.run(now.value_or(currentTime()), calendar, peakDate);
+    // A read-only store reads in one transaction, so that the figures agree while the writable store
+    // commits elsewhere; it writes nothing, so the transaction is rolled back as it goes.
+    std::optional<SqliteTransaction> read;
+    if (readOnly) {
+        read.emplace(begin(SqliteTransaction::Mode::deferred));
     }
-    // One read transaction, so that the figures agree while the writable store commits elsewhere.
-    execute("BEGIN DEFERRED");
-    const auto endRead = [this] {
-        try {
-            execute("ROLLBACK");
-        } catch (const StoreError&) {
-            // Nothing was written; a failed rollback leaves nothing to undo.
-        }
-    };
-    try {
-        SnapshotQueries queries(*this, project, viewed, source);
-        auto result = queries.run(now.value_or(currentTime()), calendar, peakDate);
-        endRead();
-        return result;
-    } catch (...) {
-        endRead();
-        throw;
-    }
+    SnapshotQueries queries(*this, project, viewed, source);
+    return queries.run(now.value_or(currentTime()), calendar, peakDate);
 }
 
 } // namespace orvane

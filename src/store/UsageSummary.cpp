@@ -2,7 +2,6 @@
 
 #include "base/SqliteStatement.h"
 #include "store/UsageStore.h"
-#include "text/StoreError.h"
 
 namespace orvane {
 namespace {
@@ -86,28 +85,19 @@ void replaceOlderTriggers(UsageStore& store)
 
 void UsageSummary::create(UsageStore& store)
 {
-    store.execute("BEGIN IMMEDIATE");
-    try {
-        replaceOlderTriggers(store);
-        for (const auto& sql : schema()) {
-            store.execute(sql);
-        }
-        bool filled = false;
-        store.rows("SELECT 1 FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement&) { filled = true; });
-        if (!filled) {
-            store.execute("INSERT INTO usage_totals SELECT 1,COUNT(*),COALESCE(SUM(reset),0) FROM usage");
-            store.execute("INSERT INTO usage_projects SELECT " + sourceOf("session")
-                          + " AS source,project,COUNT(*),SUM(input+output),MAX(ts) FROM usage GROUP BY 1,2");
-        }
-        store.execute("COMMIT");
-    } catch (...) {
-        try {
-            store.execute("ROLLBACK");
-        } catch (const StoreError&) {
-            // The first failure is the one to report.
-        }
-        throw;
+    auto transaction = store.begin(SqliteTransaction::Mode::immediate);
+    replaceOlderTriggers(store);
+    for (const auto& sql : schema()) {
+        store.execute(sql);
     }
+    bool filled = false;
+    store.rows("SELECT 1 FROM usage_totals WHERE id=1", {}, [&](const SqliteStatement&) { filled = true; });
+    if (!filled) {
+        store.execute("INSERT INTO usage_totals SELECT 1,COUNT(*),COALESCE(SUM(reset),0) FROM usage");
+        store.execute("INSERT INTO usage_projects SELECT " + sourceOf("session")
+                      + " AS source,project,COUNT(*),SUM(input+output),MAX(ts) FROM usage GROUP BY 1,2");
+    }
+    store.commit(transaction);
 }
 
 std::int64_t UsageSummary::defer(UsageStore& store)
