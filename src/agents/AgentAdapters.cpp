@@ -1,6 +1,7 @@
 #include "agents/AgentAdapters.h"
 
 #include "agents/ClaudeDesktopCatalog.h"
+#include "agents/ClaudeHookState.h"
 #include "agents/RecordRules.h"
 #include "base/BoundedFile.h"
 #include "platform/Paths.h"
@@ -159,7 +160,7 @@ std::vector<std::filesystem::path> AgentAdapters::roots() const
 
 std::filesystem::path AgentAdapters::runtimeFolder() const
 {
-    return imports.parent_path() / "Runtime" / "claude";
+    return ClaudeHookState::folder(imports.parent_path());
 }
 
 std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const

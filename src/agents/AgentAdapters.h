@@ -23,8 +23,8 @@ namespace orvane {
 
 class Paths;
 
-// The incremental reader of every agent source other than Codex, and the writer of the Claude Code
-// hook state that its reading pass lays over the transcripts.
+// The incremental reader of every agent source other than Codex, the Claude Code hook states
+// (ClaudeHookState) among them, which its reading pass lays over the transcripts.
 //
 // One synchronize() is one reading pass; its files count as read only after commit(), which the
 // caller makes once the batch is stored, so a failed import makes the next pass read them again.
@@ -34,7 +34,7 @@ class AgentAdapters final
 public:
     // `paths` gives the home folder and the Claude desktop app's folders and must outlive the
     // adapters; `imports` is the import folder beside the usage cache, whose parent folder also holds
-    // the Claude Code hook states ("Runtime/claude").
+    // the Claude Code hook states (ClaudeHookState::folder).
     AgentAdapters(const Paths& paths, std::filesystem::path imports);
     ~AgentAdapters();
 
@@ -44,15 +44,6 @@ public:
     // The files of the last pass count as read.
     void commit();
 
-    // Turns one Claude Code hook event (the bytes of the hook's standard input) into the session's
-    // state file in "Runtime/claude" of the support folder. Events it does not track are ignored.
-    // Throws StoreError when the lock file cannot be opened or locked, and passes JSON and file
-    // errors on. The time of writing is the system clock unless one is given.
-    static void writeClaudeHook(std::string_view input, const std::filesystem::path& support,
-                                std::optional<double> now = std::nullopt);
-
-    // Largest hook event that writeClaudeHook stores; it ignores larger input.
-    static constexpr std::size_t maximumHookInput = 8 * 1024 * 1024;
     // Largest file of another program that a pass reads, and largest line of a JSON-lines file.
     static constexpr std::uintmax_t maximumFile = 128 * 1024 * 1024;
     static constexpr std::size_t maximumLine = 8 * 1024 * 1024;
@@ -133,7 +124,7 @@ private:
     // Read anew at every use, so an edit counts at the next one; empty when missing or unusable.
     Configuration configuration() const;
     std::vector<std::filesystem::path> roots() const;
-    // "Runtime/claude" beside the import folder, where the hook keeps its states.
+    // The hook's state folder in the support folder, the import folder's parent.
     std::filesystem::path runtimeFolder() const;
 
     // Whether the file was read with this signature, committed or earlier in this pass.

@@ -1,5 +1,6 @@
 #include "agents/AgentAdapters.h"
 #include "agents/AgentFormats.h"
+#include "agents/ClaudeHookState.h"
 #include "agents/JsonLinesRecords.h"
 #include "agents/RecordRules.h"
 
@@ -47,7 +48,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
         readJsonLines(content, batch, *parser);
         return true;
     }
-    if (auto session = AgentFormats::claudeRuntime(document)) {
+    if (auto session = ClaudeHookState::read(document)) {
         std::string id = session->id;
         claudeStates[std::move(id)] = ClaudeState {std::move(*session), item};
         return true;

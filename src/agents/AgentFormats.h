@@ -24,8 +24,6 @@ using Records = std::span<const simdjson::dom::element>;
 
 // The records of one Claude Code transcript, in file order: one event per assistant record.
 AgentBatch claudeTranscript(Records records);
-// One hook state file of ours; none when it is of another version or lacks a required key.
-std::optional<AgentSession> claudeRuntime(simdjson::dom::element record);
 
 // One OTLP log export in JSON form: every API-request record of a Cowork resource.
 AgentBatch otlp(simdjson::dom::element exported);

@@ -1,5 +1,6 @@
 #include "agents/AntigravityRows.h"
 
+#include "agents/ImmutableUri.h"
 #include "base/SqliteConnection.h"
 
 #include <sqlite3.h>
@@ -8,27 +9,6 @@ namespace orvane {
 namespace {
 
 constexpr int busyTimeoutMilliseconds = 75;
-
-// The path as the path part of a file URI: SQLite decodes %HH there, and '?' or '#' in a folder
-// name must not start the query or fragment.
-std::string uriPath(const std::string& path)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char character : path) {
-        const auto byte = static_cast<unsigned char>(character);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (plain) {
-            encoded += character;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
 
 // One attempt: true when the statement ran, even with no rows. Once a row was delivered the attempt
 // counts as done, so a retry never delivers rows twice.
@@ -71,8 +51,8 @@ void readAntigravityRows(const std::filesystem::path& database, const std::strin
     if (std::filesystem::exists(std::filesystem::symlink_status(wal, error))) {
         return;
     }
-    const auto uri = "file:" + uriPath(database.lexically_normal().string()) + "?immutable=1";
-    attempt(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, sql, row);
+    attempt(immutableUri(database.lexically_normal()), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+            sql, row);
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "agents/OpenCodeDatabase.h"
 
+#include "agents/ImmutableUri.h"
 #include "base/SqliteConnection.h"
 #include "base/SqliteTransaction.h"
 #include "text/InterfaceText.h"
@@ -7,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -43,23 +43,6 @@ bool writeAheadLogged(const std::filesystem::path& file)
     char header[versions + 2] = {};
     std::ifstream stream(file, std::ios::binary);
     return stream.read(header, sizeof header) && header[versions] == 2 && header[versions + 1] == 2;
-}
-
-// A URI of the path, every byte SQLite could take for part of the URI's syntax escaped.
-std::string immutableUri(const std::filesystem::path& file)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char byte : file.native()) {
-        if (std::isalnum(byte) != 0 || byte == '/' || byte == '.' || byte == '_' || byte == '-' || byte == '~') {
-            uri += static_cast<char>(byte);
-        } else {
-            uri += '%';
-            uri += digits[byte >> 4];
-            uri += digits[byte & 0xF];
-        }
-    }
-    return uri + "?immutable=1";
 }
 
 // Even a read-only connection to a database in write-ahead-log mode makes the log and its index

@@ -1,6 +1,6 @@
 #include "app/ClaudeHookCommand.h"
 
-#include "agents/AgentAdapters.h"
+#include "agents/ClaudeHookState.h"
 #include "model/AppStrings.h"
 #include "platform/Paths.h"
 
@@ -15,11 +15,11 @@ namespace orvane {
 void ClaudeHookCommand::run(const Invocation& invocation)
 {
     try {
-        const auto input = invocation.input(AgentAdapters::maximumHookInput, "the hook event");
+        const auto input = invocation.input(ClaudeHookState::maximumInput, "the hook event");
         if (!input) {
             throw std::runtime_error("the hook event is larger than any Claude Code sends");
         }
-        AgentAdapters::writeClaudeHook(*input, invocation.paths.supportFolder());
+        ClaudeHookState::write(*input, invocation.paths.supportFolder());
     } catch (const std::exception&) {
         invocation.error()
             << AppStrings::standard(invocation.defaults(), invocation.environment).text(InterfaceText::hookSaveFailed)

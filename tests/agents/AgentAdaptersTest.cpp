@@ -1,6 +1,7 @@
 #include "agents/AgentAdapters.h"
 
 #include "agents/AgentFormats.h"
+#include "agents/ClaudeHookState.h"
 #include "base/Sha256.h"
 #include "fakes/FakePaths.h"
 #include "store/UsageStore.h"
@@ -158,8 +159,8 @@ protected:
 
     void writeHook(const std::string& session, const std::string& event, double now, const std::string& cwd = "/w")
     {
-        AgentAdapters::writeClaudeHook(json {{"session_id", session}, {"hook_event_name", event}, {"cwd", cwd}}.dump(),
-                                       support, now);
+        ClaudeHookState::write(json {{"session_id", session}, {"hook_event_name", event}, {"cwd", cwd}}.dump(), support,
+                               now);
     }
 
     void configure(const json& configuration) const
@@ -192,10 +193,10 @@ TEST_F(AgentAdaptersTest, FixtureHomeFillsTheCacheOnceAndThenReadsNothing)
         = {"aaaaaaaa-0000-4000-8000-000000000006", "aaaaaaaa-0000-4000-8000-000000000009"};
     double now = 2'000'000'000;
     for (const auto& payload : payloads({"SessionStart", "UserPromptSubmit"})) {
-        AgentAdapters::writeClaudeHook(payload, support, now += 1);
+        ClaudeHookState::write(payload, support, now += 1);
     }
     for (const auto& payload : payloads({"Stop"}, stillRunning)) {
-        AgentAdapters::writeClaudeHook(payload, support, now += 1);
+        ClaudeHookState::write(payload, support, now += 1);
     }
 
     const auto first = adapters.synchronize();

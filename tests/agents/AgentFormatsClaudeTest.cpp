@@ -187,35 +187,5 @@ TEST(AgentFormatsClaudeTest, ReaderFedLineByLineWithOneParserMatchesTheArray)
     EXPECT_EQ(std::move(reader).finish(), whole);
 }
 
-TEST(AgentFormatsClaudeTest, HookStateNeedsVersionSessionTimeAndRunning)
-{
-    simdjson::dom::parser parser;
-    const auto read = [&](const std::string& json) { return AgentFormats::claudeRuntime(parser.parse(json).value()); };
-
-    const auto session = read(
-        R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1700000000500,"running":true,"started":"12.5","cwd":"/a"})");
-    ASSERT_TRUE(session);
-    // No millisecond rule for our own files.
-    EXPECT_EQ(*session, (AgentSession {AgentSource::claude, "s1", "/a", "s1", 1700000000500, true, 12.5}));
-
-    const auto plain
-        = read(R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":"17","running":false,"started":null})");
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(*plain, (AgentSession {AgentSource::claude, "s1", "", "s1", 17, false, std::nullopt}));
-
-    for (const char* json : {
-             R"({"orvaneHookVersion":2,"sessionId":"s1","timestamp":1,"running":true})",
-             R"({"orvaneHookVersion":1.0,"sessionId":"s1","timestamp":1,"running":true})",
-             R"({"orvaneHookVersion":"1","sessionId":"s1","timestamp":1,"running":true})",
-             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1})",
-             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1,"running":1})",
-             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":"2025-05-01T10:20:30Z","running":true})",
-             R"({"orvaneHookVersion":1,"timestamp":1,"running":true})",
-             R"([1])",
-         }) {
-        EXPECT_FALSE(read(json)) << json;
-    }
-}
-
 } // namespace
 } // namespace orvane

@@ -1,4 +1,4 @@
-#include "agents/AgentAdapters.h"
+#include "agents/ClaudeHookState.h"
 #include "store/UsageStore.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
@@ -120,15 +120,15 @@ TEST(CommandLineTest, HookModeSaysWhyInTheInterfaceLanguageAndStillSucceeds)
 TEST(CommandLineTest, HookModeReadsNoMoreThanItsBound)
 {
     const std::string event = R"({"session_id":"abc","hook_event_name":"Stop"})";
-    for (const std::size_t size : {AgentAdapters::maximumHookInput, AgentAdapters::maximumHookInput + 1}) {
+    for (const std::size_t size : {ClaudeHookState::maximumInput, ClaudeHookState::maximumInput + 1}) {
         SCOPED_TRACE(size);
         TemporaryFolder home;
         const auto outcome
             = runProgram(home, "--claude-hook", feeding(home, event + std::string(size - event.size(), ' ')));
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.error, size == AgentAdapters::maximumHookInput ? "" : "orvane could not save run status\n");
+        EXPECT_EQ(outcome.error, size == ClaudeHookState::maximumInput ? "" : "orvane could not save run status\n");
         EXPECT_EQ(std::filesystem::exists(home / ".local/share/orvane/Runtime/claude"),
-                  size == AgentAdapters::maximumHookInput);
+                  size == ClaudeHookState::maximumInput);
     }
 
     // Far more input than the bound: the program leaves before the writer is done, which then

@@ -1,8 +1,7 @@
 // Claude Code hook events on the hook's standard input. Whatever the writer stores is a state file
 // that the reading pass accepts as ours.
 #include "FuzzScratch.h"
-#include "agents/AgentAdapters.h"
-#include "agents/AgentFormats.h"
+#include "agents/ClaudeHookState.h"
 #include "support/TemporaryFolder.h"
 
 #include <simdjson.h>
@@ -16,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::clear();
     const auto support = fuzz::scratch() / "support";
     try {
-        AgentAdapters::writeClaudeHook(fuzz::text(data, size), support, 1'700'000'000);
+        ClaudeHookState::write(fuzz::text(data, size), support, 1'700'000'000);
     } catch (const std::exception&) {
         return 0;
     }
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         simdjson::dom::parser parser;
         simdjson::dom::element record;
         fuzz::require(parser.parse(state).get(record) == simdjson::SUCCESS, "a state file is JSON");
-        const auto session = AgentFormats::claudeRuntime(record);
+        const auto session = ClaudeHookState::read(record);
         fuzz::require(session.has_value() && session->updated == 1'700'000'000, "a state file reads back");
     }
     return 0;

@@ -1,6 +1,7 @@
 // Claude Code transcripts and hook state files, as the reading pass hands them to the parsers.
 #include "FuzzScratch.h"
 #include "agents/AgentFormats.h"
+#include "agents/ClaudeHookState.h"
 #include "support/JsonRecords.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "counts are clamped");
     }
     for (const auto record : lines.records()) {
-        AgentFormats::claudeRuntime(record);
+        ClaudeHookState::read(record);
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "agents/AgentAdapters.h"
+#include "agents/ClaudeHookState.h"
 #include "model/MeterModel.h"
 #include "model/MeterModelHarness.h"
 #include "store/UsageStore.h"
@@ -62,8 +62,8 @@ TEST_F(MeterModelRefreshTest, APassWithNothingNewChangesNothingAndWritesNothing)
 {
     placeCodexLogs();
     model->agent = AgentIdentity {"org.gnome.Terminal", "Terminal", AgentSource::claude};
-    AgentAdapters::writeClaudeHook(R"({"session_id":"s-hook","hook_event_name":"Stop","cwd":"/w"})",
-                                   harness.database.parent_path(), MeterModelHarness::noon - 60);
+    ClaudeHookState::write(R"({"session_id":"s-hook","hook_event_name":"Stop","cwd":"/w"})",
+                           harness.database.parent_path(), MeterModelHarness::noon - 60);
     model->refresh();
     pass();
     ASSERT_FALSE(model->knownSessions.empty());
@@ -83,8 +83,8 @@ TEST_F(MeterModelRefreshTest, APassWithNothingNewChangesNothingAndWritesNothing)
     EXPECT_EQ(cacheState(), before) << "the cache and its log are left alone";
 
     // A new hook event is stored and shown.
-    AgentAdapters::writeClaudeHook(R"({"session_id":"s-hook","hook_event_name":"UserPromptSubmit","cwd":"/w"})",
-                                   harness.database.parent_path(), MeterModelHarness::noon);
+    ClaudeHookState::write(R"({"session_id":"s-hook","hook_event_name":"UserPromptSubmit","cwd":"/w"})",
+                           harness.database.parent_path(), MeterModelHarness::noon);
     model->refresh();
     pass();
     EXPECT_GT(harness.changes, changes);

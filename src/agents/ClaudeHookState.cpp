@@ -1,4 +1,5 @@
-#include "agents/AgentAdapters.h"
+#include "agents/ClaudeHookState.h"
+
 #include "agents/RecordRules.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedFile.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,6 +25,10 @@
 namespace orvane {
 namespace {
 
+using R = RecordRules;
+
+// The version that write stores and read requires.
+constexpr std::int64_t hookVersion = 1;
 constexpr std::size_t maximumState = 8 * 1024 * 1024;
 constexpr mode_t ownerOnly = 0600;
 
@@ -59,7 +65,7 @@ std::optional<double> previousStart(const std::filesystem::path& stateFile)
     if (parser.parse(file.data).get(state) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    return RecordRules::number(state["started"]);
+    return R::number(state["started"]);
 }
 
 // Every hook process of one runtime folder serialises its read-modify-write on this lock, so two
@@ -92,10 +98,14 @@ private:
 
 } // namespace
 
-void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesystem::path& support,
-                                    std::optional<double> now)
+std::filesystem::path ClaudeHookState::folder(const std::filesystem::path& support)
 {
-    if (input.size() > maximumHookInput) {
+    return support / "Runtime" / "claude";
+}
+
+void ClaudeHookState::write(std::string_view input, const std::filesystem::path& support, std::optional<double> now)
+{
+    if (input.size() > maximumInput) {
         return;
     }
     simdjson::dom::parser parser;
@@ -118,16 +128,17 @@ void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesyste
         cwd = {};
     }
 
-    const auto folder = support / "Runtime" / "claude";
-    PrivateFolder::create(folder);
-    const auto stateFile = folder / (Sha256::hex(sessionID) + ".json");
+    const auto states = folder(support);
+    PrivateFolder::create(states);
+    const auto stateFile = states / (Sha256::hex(sessionID) + ".json");
 
-    RuntimeLock lock(folder / "runtime.lock");
+    RuntimeLock lock(states / "runtime.lock");
     const double time = now.value_or(currentTime());
     const std::optional<double> started = effect->startsRun ? std::optional<double>(time) : previousStart(stateFile);
     nlohmann::json state = {
-        {"orvaneHookVersion", 1}, {"sessionId", std::string(sessionID)}, {"cwd", std::string(cwd)},
-        {"timestamp", time},      {"running", effect->running},
+        {"orvaneHookVersion", hookVersion}, {"sessionId", std::string(sessionID)},
+        {"cwd", std::string(cwd)},          {"timestamp", time},
+        {"running", effect->running},
     };
     if (started) {
         state["started"] = *started;
@@ -137,6 +148,30 @@ void AgentAdapters::writeClaudeHook(std::string_view input, const std::filesyste
     // power cut can cost at most this event's running flag (and, with it, the start of a run that
     // this event began).
     AtomicFile::write(stateFile, state.dump(), ownerOnly, AtomicFile::Flush::none);
+}
+
+std::optional<AgentSession> ClaudeHookState::read(simdjson::dom::element state)
+{
+    // Only a JSON integer counts: simdjson refuses a floating 1.0 or a boolean as an int64.
+    std::int64_t version = 0;
+    if (state["orvaneHookVersion"].get(version) != simdjson::SUCCESS || version != hookVersion) {
+        return std::nullopt;
+    }
+    const auto sessionID = R::text(state["sessionId"]);
+    const auto updated = R::number(state["timestamp"]);
+    bool running = false;
+    if (!sessionID || !updated || state["running"].get(running) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    AgentSession session;
+    session.source = AgentSource::claude;
+    session.id = std::string(*sessionID);
+    session.project = std::string(R::text(state["cwd"]).value_or(""));
+    session.title = session.id;
+    session.updated = *updated;
+    session.running = running;
+    session.started = R::number(state["started"]);
+    return session;
 }
 
 } // namespace orvane

@@ -1,4 +1,5 @@
-#include "agents/AgentAdapters.h"
+#include "agents/ClaudeHookState.h"
+
 #include "base/FileDescriptor.h"
 #include "support/TemporaryFolder.h"
 #include "text/JsonError.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +57,7 @@ mode_t permissionsOf(const std::filesystem::path& file)
     return info.st_mode & 07777;
 }
 
-TEST(AgentAdaptersClaudeHookTest, RealEventsOfOneSessionDriveItsState)
+TEST(ClaudeHookStateTest, RealEventsOfOneSessionDriveItsState)
 {
     TemporaryFolder support;
     struct Step
@@ -77,7 +79,7 @@ TEST(AgentAdaptersClaudeHookTest, RealEventsOfOneSessionDriveItsState)
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
         const double now = 1.0 + static_cast<double>(index);
-        AgentAdapters::writeClaudeHook(payload(step.event), support.path(), now);
+        ClaudeHookState::write(payload(step.event), support.path(), now);
         if (step.event != "PreToolUse") {
             lastWrite = now;
         }
@@ -99,17 +101,17 @@ TEST(AgentAdaptersClaudeHookTest, RealEventsOfOneSessionDriveItsState)
     EXPECT_TRUE(std::filesystem::exists(runtimeFolder(support) / "runtime.lock"));
 }
 
-TEST(AgentAdaptersClaudeHookTest, NextPromptStartsANewRunAndStopFailureKeepsIt)
+TEST(ClaudeHookStateTest, NextPromptStartsANewRunAndStopFailureKeepsIt)
 {
     TemporaryFolder support;
-    AgentAdapters::writeClaudeHook(payload("UserPromptSubmit"), support.path(), 10);
-    AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 20);
-    AgentAdapters::writeClaudeHook(payload("UserPromptSubmit"), support.path(), 30);
+    ClaudeHookState::write(payload("UserPromptSubmit"), support.path(), 10);
+    ClaudeHookState::write(payload("Stop"), support.path(), 20);
+    ClaudeHookState::write(payload("UserPromptSubmit"), support.path(), 30);
     EXPECT_EQ(stateOf(support)["started"], 30.0);
 
     // Not among the recorded payloads: Claude Code sends it when a turn ends on an API error.
     const auto failure = nlohmann::json {{"session_id", toolSession}, {"hook_event_name", "StopFailure"}};
-    AgentAdapters::writeClaudeHook(failure.dump(), support.path(), 40);
+    ClaudeHookState::write(failure.dump(), support.path(), 40);
     const auto state = stateOf(support);
     EXPECT_EQ(state["running"], false);
     EXPECT_EQ(state["started"], 30.0);
@@ -117,7 +119,7 @@ TEST(AgentAdaptersClaudeHookTest, NextPromptStartsANewRunAndStopFailureKeepsIt)
     EXPECT_EQ(state["cwd"], "") << "this payload names no folder";
 }
 
-TEST(AgentAdaptersClaudeHookTest, UntrackedOrIncompleteEventsWriteNothing)
+TEST(ClaudeHookStateTest, UntrackedOrIncompleteEventsWriteNothing)
 {
     const std::vector<std::string> inputs = {
         payload("Notification", "aaaaaaaa-0000-4000-8000-000000000009"),
@@ -136,38 +138,38 @@ TEST(AgentAdaptersClaudeHookTest, UntrackedOrIncompleteEventsWriteNothing)
     };
     for (const auto& input : inputs) {
         TemporaryFolder support;
-        EXPECT_NO_THROW(AgentAdapters::writeClaudeHook(input, support.path(), 1)) << input;
+        EXPECT_NO_THROW(ClaudeHookState::write(input, support.path(), 1)) << input;
         EXPECT_FALSE(std::filesystem::exists(support / "Runtime")) << input;
     }
 }
 
-TEST(AgentAdaptersClaudeHookTest, MalformedInputThrowsTheJsonError)
+TEST(ClaudeHookStateTest, MalformedInputThrowsTheJsonError)
 {
     for (const std::string input : {"", "{", "{\"session_id\":\"s\",\"hook_event_name\":\"Stop\"} trailing"}) {
         TemporaryFolder support;
-        EXPECT_THROW(AgentAdapters::writeClaudeHook(input, support.path(), 1), JsonError) << input;
+        EXPECT_THROW(ClaudeHookState::write(input, support.path(), 1), JsonError) << input;
         EXPECT_FALSE(std::filesystem::exists(support / "Runtime")) << input;
     }
 }
 
-TEST(AgentAdaptersClaudeHookTest, InputAboveEightMebibytesIsIgnored)
+TEST(ClaudeHookStateTest, InputAboveEightMebibytesIsIgnored)
 {
     constexpr std::size_t limit = 8 * 1024 * 1024;
     std::string input = payload("Stop");
     input.append(limit - input.size(), ' ');
     {
         TemporaryFolder support;
-        AgentAdapters::writeClaudeHook(input, support.path(), 1);
+        ClaudeHookState::write(input, support.path(), 1);
         EXPECT_EQ(stateOf(support)["running"], false);
     }
     {
         TemporaryFolder support;
-        AgentAdapters::writeClaudeHook(input + " ", support.path(), 1);
+        ClaudeHookState::write(input + " ", support.path(), 1);
         EXPECT_FALSE(std::filesystem::exists(support / "Runtime"));
     }
 }
 
-TEST(AgentAdaptersClaudeHookTest, WhatIsKeptOfThePreviousState)
+TEST(ClaudeHookStateTest, WhatIsKeptOfThePreviousState)
 {
     struct Case
     {
@@ -194,7 +196,7 @@ TEST(AgentAdaptersClaudeHookTest, WhatIsKeptOfThePreviousState)
     for (const auto& [previous, kept] : cases) {
         TemporaryFolder support;
         support.write(std::filesystem::path("Runtime/claude") / toolSessionFile, previous);
-        AgentAdapters::writeClaudeHook(payload("PostToolUse"), support.path(), 50);
+        ClaudeHookState::write(payload("PostToolUse"), support.path(), 50);
         const auto state = stateOf(support);
         EXPECT_EQ(state["running"], true) << previous;
         if (kept) {
@@ -206,12 +208,11 @@ TEST(AgentAdaptersClaudeHookTest, WhatIsKeptOfThePreviousState)
     }
 }
 
-TEST(AgentAdaptersClaudeHookTest, CwdIsTextOrEmpty)
+TEST(ClaudeHookStateTest, CwdIsTextOrEmpty)
 {
     for (const std::string cwd : {R"("cwd":42,)", R"("cwd":null,)", ""}) {
         TemporaryFolder support;
-        AgentAdapters::writeClaudeHook("{" + cwd + R"("session_id":"s","hook_event_name":"SessionStart"})",
-                                       support.path(), 1);
+        ClaudeHookState::write("{" + cwd + R"("session_id":"s","hook_event_name":"SessionStart"})", support.path(), 1);
         const auto files = std::filesystem::directory_iterator(runtimeFolder(support));
         for (const auto& entry : files) {
             if (entry.path().extension() == ".json") {
@@ -221,13 +222,12 @@ TEST(AgentAdaptersClaudeHookTest, CwdIsTextOrEmpty)
     }
 }
 
-TEST(AgentAdaptersClaudeHookTest, OneFilePerSessionNamedByItsDigest)
+TEST(ClaudeHookStateTest, OneFilePerSessionNamedByItsDigest)
 {
     TemporaryFolder support;
-    AgentAdapters::writeClaudeHook(payload("UserPromptSubmit"), support.path(), 1);
-    AgentAdapters::writeClaudeHook(payload("UserPromptSubmit", "aaaaaaaa-0000-4000-8000-000000000009"), support.path(),
-                                   2);
-    AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 3);
+    ClaudeHookState::write(payload("UserPromptSubmit"), support.path(), 1);
+    ClaudeHookState::write(payload("UserPromptSubmit", "aaaaaaaa-0000-4000-8000-000000000009"), support.path(), 2);
+    ClaudeHookState::write(payload("Stop"), support.path(), 3);
 
     EXPECT_EQ(stateOf(support)["running"], false);
     // SHA-256 of the other session id.
@@ -237,30 +237,30 @@ TEST(AgentAdaptersClaudeHookTest, OneFilePerSessionNamedByItsDigest)
     EXPECT_EQ(other["cwd"], "/home/user/projects/beta_two.v2");
 }
 
-TEST(AgentAdaptersClaudeHookTest, FilesAreOwnerOnlyWhateverTheUmask)
+TEST(ClaudeHookStateTest, FilesAreOwnerOnlyWhateverTheUmask)
 {
     for (const mode_t mask : {mode_t(0), mode_t(0277)}) {
         TemporaryFolder support;
         const mode_t previous = umask(mask);
-        AgentAdapters::writeClaudeHook(payload("UserPromptSubmit"), support.path(), 1);
-        AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 2);
+        ClaudeHookState::write(payload("UserPromptSubmit"), support.path(), 1);
+        ClaudeHookState::write(payload("Stop"), support.path(), 2);
         umask(previous);
         EXPECT_EQ(permissionsOf(runtimeFolder(support) / toolSessionFile), 0600u) << mask;
     }
     TemporaryFolder support;
     const mode_t previous = umask(0);
-    AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 1);
+    ClaudeHookState::write(payload("Stop"), support.path(), 1);
     umask(previous);
     EXPECT_EQ(permissionsOf(runtimeFolder(support) / "runtime.lock"), 0600u);
 }
 
-TEST(AgentAdaptersClaudeHookTest, FailuresOnTheWayAreThrown)
+TEST(ClaudeHookStateTest, FailuresOnTheWayAreThrown)
 {
     {
         TemporaryFolder support;
         std::filesystem::create_directories(runtimeFolder(support) / "runtime.lock");
         try {
-            AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 1);
+            ClaudeHookState::write(payload("Stop"), support.path(), 1);
             FAIL() << "a lock file that cannot be opened must be reported";
         } catch (const StoreError& error) {
             EXPECT_STREQ(error.what(), "运行状态无法保存");
@@ -270,17 +270,16 @@ TEST(AgentAdaptersClaudeHookTest, FailuresOnTheWayAreThrown)
     {
         TemporaryFolder support;
         support.write("Runtime", "a file where the folder belongs");
-        EXPECT_THROW(AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 1),
-                     std::filesystem::filesystem_error);
+        EXPECT_THROW(ClaudeHookState::write(payload("Stop"), support.path(), 1), std::filesystem::filesystem_error);
     }
     {
         // The state file's place is taken by a folder: the rename fails, and the lock is released
         // before the error leaves, so the next writer is not blocked.
         TemporaryFolder support;
         std::filesystem::create_directories(runtimeFolder(support) / toolSessionFile / "inside");
-        EXPECT_THROW(AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 1), std::system_error);
+        EXPECT_THROW(ClaudeHookState::write(payload("Stop"), support.path(), 1), std::system_error);
         std::filesystem::remove_all(runtimeFolder(support) / toolSessionFile);
-        AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), 2);
+        ClaudeHookState::write(payload("Stop"), support.path(), 2);
         EXPECT_EQ(stateOf(support)["timestamp"], 2.0);
     }
 }
@@ -288,7 +287,7 @@ TEST(AgentAdaptersClaudeHookTest, FailuresOnTheWayAreThrown)
 // Claude Code starts one hook process per event, so events of one session race. Every round, one
 // of the writers starts a run while the others report tool use; a writer that read the state
 // before that start and wrote after it would put back the previous round's start.
-TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPartialFile)
+TEST(ClaudeHookStateTest, ConcurrentProcessesLoseNoStartAndNeverShowAPartialFile)
 {
     TemporaryFolder support;
     const auto stateFile = runtimeFolder(support) / toolSessionFile;
@@ -299,7 +298,7 @@ TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPar
     std::size_t wholeReads = 0;
     for (int round = 1; round <= 4; ++round) {
         const double base = 1000.0 * round;
-        AgentAdapters::writeClaudeHook(payload("Stop"), support.path(), base);
+        ClaudeHookState::write(payload("Stop"), support.path(), base);
 
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
@@ -316,8 +315,7 @@ TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPar
                 [[maybe_unused]] const auto opened = read(gateRead.get(), &ignored, 1);
                 int status = 0;
                 try {
-                    AgentAdapters::writeClaudeHook(writer == starter ? prompt : tool, support.path(),
-                                                   base + 1 + writer);
+                    ClaudeHookState::write(writer == starter ? prompt : tool, support.path(), base + 1 + writer);
                 } catch (...) {
                     status = 1;
                 }
@@ -346,6 +344,36 @@ TEST(AgentAdaptersClaudeHookTest, ConcurrentProcessesLoseNoStartAndNeverShowAPar
         EXPECT_EQ(state["running"], true);
     }
     EXPECT_GT(wholeReads, 0u);
+}
+
+TEST(ClaudeHookStateTest, ReadNeedsVersionSessionTimeAndRunning)
+{
+    simdjson::dom::parser parser;
+    const auto read = [&](const std::string& json) { return ClaudeHookState::read(parser.parse(json).value()); };
+
+    const auto session = read(
+        R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1700000000500,"running":true,"started":"12.5","cwd":"/a"})");
+    ASSERT_TRUE(session);
+    // No millisecond rule for our own files.
+    EXPECT_EQ(*session, (AgentSession {AgentSource::claude, "s1", "/a", "s1", 1700000000500, true, 12.5}));
+
+    const auto plain
+        = read(R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":"17","running":false,"started":null})");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, (AgentSession {AgentSource::claude, "s1", "", "s1", 17, false, std::nullopt}));
+
+    for (const char* json : {
+             R"({"orvaneHookVersion":2,"sessionId":"s1","timestamp":1,"running":true})",
+             R"({"orvaneHookVersion":1.0,"sessionId":"s1","timestamp":1,"running":true})",
+             R"({"orvaneHookVersion":"1","sessionId":"s1","timestamp":1,"running":true})",
+             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1})",
+             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":1,"running":1})",
+             R"({"orvaneHookVersion":1,"sessionId":"s1","timestamp":"2025-05-01T10:20:30Z","running":true})",
+             R"({"orvaneHookVersion":1,"timestamp":1,"running":true})",
+             R"([1])",
+         }) {
+        EXPECT_FALSE(read(json)) << json;
+    }
 }
 
 } // namespace
