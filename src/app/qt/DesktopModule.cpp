@@ -1,5 +1,4 @@
-#include "app/qt/ApplicationMode.h"
-
+#include "app/LoadableModule.h"
 #include "app/QuotaRows.h"
 #include "app/qt/AppDelegate.h"
 #include "app/qt/DesktopServices.h"
@@ -33,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 namespace orvane {
@@ -72,10 +72,9 @@ double uptime()
 // How long quitting waits for a refresh, a snapshot or a font read that is still running.
 constexpr auto settlingTime = std::chrono::milliseconds(250);
 
-} // namespace
-
-void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& codexHome,
-                          const std::filesystem::path& database)
+// The desktop application: status item, panel and timers.
+void runApplication(int argc, char** argv, const std::filesystem::path& codexHome,
+                    const std::filesystem::path& database)
 {
     // The panel docks to X11 windows, so the X11 plugin is used even under a Wayland session
     // (through XWayland); tests may ask for another platform themselves.
@@ -184,4 +183,23 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     }
 }
 
+} // namespace
 } // namespace orvane
+
+// The desktop module's entry. The module is built with hidden visibility; this is the one symbol
+// the modes module looks up.
+extern "C" __attribute__((visibility("default"))) int
+orvane_run_application(int argc, char** argv, const char* codexHome, const char* database)
+{
+    // Nothing may cross the C boundary: the executable and the module do not share their C++
+    // runtime types.
+    try {
+        orvane::runApplication(argc, argv, codexHome, database);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "orvane: the application stopped on an unknown failure\n");
+    }
+    return 1;
+}
