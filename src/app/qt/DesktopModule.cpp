@@ -6,6 +6,7 @@
 #include "base/Cancellation.h"
 #include "base/Environment.h"
 #include "base/WallClock.h"
+#include "host/TerminalApplications.h"
 #include "model/MeterModel.h"
 #include "panel/WindowFollower.h"
 #include "panel/qt/GlassPanel.h"
@@ -22,9 +23,9 @@
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtRepeatingTimer.h"
 #include "platform/qt/QtX11Desktop.h"
+#include "platform/x11/X11Connection.h"
 
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -46,15 +47,15 @@ public:
     std::optional<WindowInfo> window(std::uint32_t) const override { return std::nullopt; }
 };
 
-// Qt's X11 plugin aborts the process when it finds no display; asking first gives a plain message.
-void requireDisplay()
+// Our X11 connection, opened before Qt's: Qt's X11 plugin aborts the process when it finds no
+// display, and failing here first gives a plain message.
+std::unique_ptr<X11Connection> requireDisplay()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed) {
+    auto connection = X11Connection::open();
+    if (!connection) {
         throw std::runtime_error("orvane: no X display to show the meter on (is DISPLAY set?)");
     }
+    return connection;
 }
 
 std::filesystem::path runningExecutable()
@@ -78,8 +79,9 @@ void runApplication(int argc, char** argv, const std::filesystem::path& codexHom
 {
     // The panel docks to X11 windows, so the X11 plugin is used even under a Wayland session
     // (through XWayland); tests may ask for another platform themselves.
+    std::unique_ptr<X11Connection> display;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        requireDisplay();
+        display = requireDisplay();
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication application(argc, argv);
@@ -93,7 +95,7 @@ void runApplication(int argc, char** argv, const std::filesystem::path& codexHom
     QtMainQueue mainQueue;
     const DesktopServices desktop(mainQueue);
     LinuxWorkspace processes(processVariable, "/proc", desktop.settings);
-    const auto x11 = QtX11Desktop::open(processes);
+    const auto x11 = QtX11Desktop::open(processes, TerminalApplications::applicationIDs, std::move(display));
     const NoWindows noWindows;
     Workspace& workspace = x11 ? static_cast<Workspace&>(x11->workspace()) : processes;
     InotifyFileWatch fileWatch;
