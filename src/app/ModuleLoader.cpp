@@ -30,7 +30,7 @@ std::vector<std::filesystem::path> candidates(const std::filesystem::path& execu
 
 } // namespace
 
-void* ModuleLoader::entry(const char* file, const char* entry, const char* what, std::ostream& error)
+void* ModuleLoader::address(const char* file, const char* entry, const char* what, std::ostream& error)
 {
     const auto executable = runningExecutable();
     if (executable.empty()) {

@@ -1,25 +1,24 @@
 #include "app/ShortModes.h"
 
 #include "app/ClaudeHookCommand.h"
-#include "app/OrvaneMain.h"
+#include "app/ProgramMode.h"
 #include "app/QuotaCaptureCommand.h"
 
 namespace orvane {
 
 std::optional<int> ShortModes::run(const Invocation& invocation)
 {
-    switch (const auto chosen = OrvaneMain::mode(invocation)) {
-    case OrvaneMain::Mode::captureClaudeQuota:
-    case OrvaneMain::Mode::captureAntigravityQuota:
-        QuotaCaptureCommand::run(chosen == OrvaneMain::Mode::captureClaudeQuota ? AgentSource::claude
-                                                                                : AgentSource::antigravity,
-                                 invocation);
+    switch (const auto chosen = chooseMode(invocation)) {
+    case ProgramMode::captureClaudeQuota:
+    case ProgramMode::captureAntigravityQuota:
+        QuotaCaptureCommand::run(
+            chosen == ProgramMode::captureClaudeQuota ? AgentSource::claude : AgentSource::antigravity, invocation);
         return 0;
-    case OrvaneMain::Mode::claudeHook:
+    case ProgramMode::claudeHook:
         ClaudeHookCommand::run(invocation);
         return 0;
-    case OrvaneMain::Mode::snapshot:
-    case OrvaneMain::Mode::application:
+    case ProgramMode::snapshot:
+    case ProgramMode::application:
         break;
     }
     return std::nullopt;

@@ -1,6 +1,5 @@
-#include "app/ModesEntry.h"
 #include "app/ModuleLoader.h"
-#include "app/ProcessEntry.h"
+#include "app/ProcessInvocation.h"
 #include "app/ShortModes.h"
 
 #include <ostream>
@@ -10,12 +9,11 @@
 int main(int argc, char** argv)
 {
     using namespace orvane;
-    return processEntry(argc, argv, [argc, argv](const Invocation& invocation) {
+    return runWithProcessInvocation(argc, argv, [argc, argv](const Invocation& invocation) {
         if (const auto status = ShortModes::run(invocation)) {
             return *status;
         }
-        const auto entry = reinterpret_cast<ModesEntry>(
-            ModuleLoader::entry(modesModuleName, modesEntryName, "modes module", invocation.error()));
-        return entry == nullptr ? 1 : entry(argc, argv);
+        const auto runModes = ModuleLoader::entry(modesModule, invocation.error());
+        return runModes == nullptr ? 1 : runModes(argc, argv);
     });
 }

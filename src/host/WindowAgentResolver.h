@@ -3,7 +3,7 @@
 #include "agents/AgentSession.h"
 #include "agents/AgentSource.h"
 #include "host/AgentHostIdentity.h"
-#include "platform/linux/LinuxTerminals.h"
+#include "host/TerminalApplications.h"
 
 #include <array>
 #include <optional>
@@ -20,12 +20,12 @@ inline constexpr std::string_view antigravityBundle = "com.google.antigravity";
 inline constexpr auto terminalBundles = [] {
     constexpr std::array<std::string_view, 4> known {"com.apple.Terminal", "com.googlecode.iterm2",
                                                      "com.mitchellh.ghostty", "dev.warp.Warp-Stable"};
-    std::array<std::string_view, known.size() + LinuxTerminals::applicationIDs.size()> all {};
+    std::array<std::string_view, known.size() + TerminalApplications::applicationIDs.size()> all {};
     std::size_t index = 0;
     for (const std::string_view bundle : known) {
         all[index++] = bundle;
     }
-    for (const std::string_view bundle : LinuxTerminals::applicationIDs) {
+    for (const std::string_view bundle : TerminalApplications::applicationIDs) {
         all[index++] = bundle;
     }
     return all;

@@ -18,6 +18,9 @@ public:
     // Asks compositors that blur on request to blur what lies behind the whole window; others blur
     // by their own rules or not at all.
     virtual void requestBlurBehind(std::uint64_t window) = 0;
+    // Asks the compositor to draw its shadow under the window, or not to. A compositor that draws
+    // no shadows, or draws them by its own rules, ignores it.
+    virtual void setShadow(std::uint64_t window, bool shadow) = 0;
     // Called on the main thread whenever a compositor starts or stops, or its blur comes or goes.
     virtual void addChangeHandler(std::function<void()> handler) = 0;
 };

@@ -1,5 +1,4 @@
-#include "app/ApplicationEntry.h"
-#include "app/ModesEntry.h"
+#include "app/LoadableModule.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +111,8 @@ TEST(ModuleLoaderTest, TheShortModesNeedNoModule)
 TEST(ModuleLoaderTest, EachModuleExportsOnlyItsEntry)
 {
     const std::vector<std::pair<std::string, std::string>> modules = {
-        {ORVANE_MODES_MODULE, modesEntryName},
-        {ORVANE_UI_MODULE, applicationEntryName},
+        {ORVANE_MODES_MODULE, modesModule.entry},
+        {ORVANE_UI_MODULE, desktopModule.entry},
     };
     for (const auto& [module, entry] : modules) {
         const auto symbols = testing::runCommand("nm -D --defined-only --format=just-symbols '" + module + "'");

@@ -1,6 +1,6 @@
 #include "app/SnapshotCommand.h"
 
-#include "app/OrvaneMain.h"
+#include "app/ModeRunner.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/MemoryUserDefaults.h"
@@ -62,7 +62,7 @@ protected:
                                      error,
                                      [](const std::filesystem::path&, const std::filesystem::path&) { return 0; },
                                      [] { return fixtureEvening; }};
-        OrvaneMain::main(invocation);
+        ModeRunner::run(invocation);
         return output.str();
     }
 

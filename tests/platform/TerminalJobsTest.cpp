@@ -1,6 +1,7 @@
 #include "platform/linux/TerminalJobs.h"
 
 #include "fakes/FakeWorkspace.h"
+#include "host/TerminalApplications.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST(TerminalJobsTest, ReadsAChangedTerminalAtMostOnceASecond)
     processes.applications
         = {{terminal, "XTerm", "XTerm", std::nullopt, {}}, {7, "firefox", "Firefox", std::nullopt, {}}};
     double now = 50;
-    TerminalJobs jobs(processes, proc.root(), [&] { return now; });
+    TerminalJobs jobs(processes, TerminalApplications::applicationIDs, proc.root(), [&] { return now; });
 
     // A new window, read before the terminal started its child; then the shell that starts the
     // agent, then the agent, which titles the window: each change of the first second is read.

@@ -1,6 +1,7 @@
 // A measured run: the panel docked beside a still xterm for a given number of seconds, then the
 // process's own CPU time and the window traffic the panel caused. With --no-follower the same
 // desktop and Qt run without a follower, as the yardstick.
+#include "host/TerminalApplications.h"
 #include "model/MeterModelHarness.h"
 #include "panel/WindowFollower.h"
 #include "panel/qt/GlassPanel.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     LinuxWorkspace processes;
-    auto desktop = QtX11Desktop::open(processes);
+    auto desktop = QtX11Desktop::open(processes, TerminalApplications::applicationIDs);
     testing::DesktopSession::waitFor([&] { return !desktop->windowList().windows(true).empty(); }, 10);
 
     testing::MeterModelHarness harness;

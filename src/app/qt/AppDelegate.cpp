@@ -11,11 +11,11 @@
 #include "panel/qt/GlassPanel.h"
 #include "panel/qt/MeterView.h"
 #include "platform/ApplicationActivation.h"
+#include "platform/DesktopCompositor.h"
 #include "platform/DesktopSettings.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
-
-#include <xcb/xcb.h>
+#include "platform/qt/QtX11Surface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,7 +26,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
-#include <cstdlib>
 
 namespace orvane {
 namespace {
@@ -37,27 +36,6 @@ constexpr double shadowThreshold = 0.01;
 QString qtText(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// The compositor (picom and its kin) draws window shadows; _COMPTON_SHADOW tells it per window.
-void setCompositorShadow(QWidget& window, bool shadow)
-{
-    // WORKAROUND: the offscreen platform answers for the X11 interface too, without a connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection()) {
-        return;
-    }
-    xcb_connection_t* connection = x11->connection();
-    static constexpr char name[] = "_COMPTON_SHADOW";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
-    if (!atom) {
-        return;
-    }
-    const std::uint32_t value = shadow ? 1 : 0;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom,
-                        XCB_ATOM_CARDINAL, 32, 1, &value);
-    xcb_flush(connection);
 }
 
 } // namespace
@@ -173,7 +151,12 @@ void AppDelegate::applySurface()
     // A shadow only where there is a background to cast it.
     const bool shadow = *model->backgroundOpacity > shadowThreshold;
     panel->setProperty("hasShadow", shadow);
-    setCompositorShadow(*panel, shadow);
+    if (services.compositor != nullptr) {
+        const WId window = panel->winId();
+        // The window is made on Qt's connection and the shadow set on ours, which must come after.
+        QtX11Surface::finishRequests();
+        services.compositor->setShadow(window, shadow);
+    }
     // None follows the system's look.
     panel->setProperty("hostAppearance",
                        model->hostAppearance->has_value() ? QVariant(static_cast<int>(**model->hostAppearance))

@@ -1,7 +1,6 @@
 #include "platform/linux/TerminalJobs.h"
 
 #include "base/BoundedFile.h"
-#include "platform/linux/LinuxTerminals.h"
 
 #include <algorithm>
 #include <charconv>
@@ -129,8 +128,10 @@ std::optional<std::string> jobName(const std::filesystem::path& processFolder)
 
 } // namespace
 
-TerminalJobs::TerminalJobs(const Workspace& processes, std::filesystem::path procRoot, std::function<double()> uptime)
+TerminalJobs::TerminalJobs(const Workspace& processes, std::span<const std::string_view> terminals,
+                           std::filesystem::path procRoot, std::function<double()> uptime)
     : processes(processes)
+    , terminals(terminals)
     , procRoot(std::move(procRoot))
     , uptime(std::move(uptime))
 {
@@ -196,7 +197,6 @@ void TerminalJobs::retain(const std::set<std::int32_t>& processIDs)
 bool TerminalJobs::isTerminal(std::int32_t processID) const
 {
     const auto application = processes.runningApplication(processID);
-    const auto& terminals = LinuxTerminals::applicationIDs;
     return application
         && std::find(terminals.begin(), terminals.end(), application->bundleIdentifier) != terminals.end();
 }

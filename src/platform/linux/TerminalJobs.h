@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -25,9 +27,10 @@ namespace orvane {
 class TerminalJobs
 {
 public:
-    // `processes` tells which processes are terminals; both it and `uptime` (seconds on a monotonic
-    // clock) must outlive this.
-    TerminalJobs(const Workspace& processes, std::filesystem::path procRoot, std::function<double()> uptime);
+    // A process is a terminal when `processes` gives it one of the application ids `terminals`;
+    // `processes`, `terminals` and `uptime` (seconds on a monotonic clock) must outlive this.
+    TerminalJobs(const Workspace& processes, std::span<const std::string_view> terminals,
+                 std::filesystem::path procRoot, std::function<double()> uptime);
 
     // A window of this process appeared or changed its title: its job is read again when it is due.
     void changed(std::int32_t processID);
@@ -63,6 +66,7 @@ private:
     };
 
     const Workspace& processes;
+    std::span<const std::string_view> terminals;
     std::filesystem::path procRoot;
     std::function<double()> uptime;
     std::map<std::int32_t, Process> known;

@@ -32,21 +32,26 @@ bool opensForeground(const QObject* object)
 
 } // namespace
 
-std::unique_ptr<QtX11Desktop> QtX11Desktop::open(const Workspace& processes)
+std::unique_ptr<QtX11Desktop> QtX11Desktop::open(const Workspace& processes,
+                                                 std::span<const std::string_view> terminals,
+                                                 std::unique_ptr<X11Connection> connection)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return nullptr;
     }
-    auto connection = X11Connection::open();
+    if (!connection) {
+        connection = X11Connection::open();
+    }
     if (!connection) {
         return nullptr;
     }
-    return std::unique_ptr<QtX11Desktop>(new QtX11Desktop(std::move(connection), processes));
+    return std::unique_ptr<QtX11Desktop>(new QtX11Desktop(std::move(connection), processes, terminals));
 }
 
-QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Workspace& processes)
+QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Workspace& processes,
+                           std::span<const std::string_view> terminals)
     : connection(std::move(connection))
-    , terminalJobs(processes, "/proc", uptime)
+    , terminalJobs(processes, terminals, "/proc", uptime)
     , list(*this->connection, &terminalJobs)
     , x11Workspace(*this->connection, processes, uptime)
     , x11Ordering(*this->connection)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -20,8 +22,12 @@ namespace orvane {
 class QtX11Desktop final : public QObject
 {
 public:
-    // None when Qt does not run on X11 (XWayland counts as X11) or the display refuses us.
-    static std::unique_ptr<QtX11Desktop> open(const Workspace& processes);
+    // None when Qt does not run on X11 (XWayland counts as X11) or the display refuses us. The
+    // terminal jobs know the terminals by the application ids `terminals`, which must outlive this.
+    // `connection` is ours when it was opened already (before Qt, to learn whether there is a
+    // display); else it is opened here.
+    static std::unique_ptr<QtX11Desktop> open(const Workspace& processes, std::span<const std::string_view> terminals,
+                                              std::unique_ptr<X11Connection> connection = nullptr);
     ~QtX11Desktop() override;
 
     const WindowList& windowList() const { return list; }
@@ -37,7 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QtX11Desktop(std::unique_ptr<X11Connection> connection, const Workspace& processes);
+    QtX11Desktop(std::unique_ptr<X11Connection> connection, const Workspace& processes,
+                 std::span<const std::string_view> terminals);
     void followScreens();
 
     std::unique_ptr<X11Connection> connection;

@@ -28,6 +28,7 @@ X11Compositor::X11Compositor(X11Connection& connection)
     : connection(connection)
     , selection(connection.atom("_NET_WM_CM_S" + std::to_string(connection.screenNumber())))
     , blurRegion(connection.atom("_KDE_NET_WM_BLUR_BEHIND_REGION"))
+    , shadowProperty(connection.atom("_COMPTON_SHADOW"))
     , selectionEvents(selectionEventBase(connection.connection()))
 {
     if (selectionEvents != 0) {
@@ -66,6 +67,17 @@ void X11Compositor::requestBlurBehind(std::uint64_t window)
 {
     xcb_change_property(connection.connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), blurRegion,
                         XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    connection.flush();
+}
+
+void X11Compositor::setShadow(std::uint64_t window, bool shadow)
+{
+    if (shadowProperty == XCB_ATOM_NONE) {
+        return;
+    }
+    const std::uint32_t value = shadow ? 1 : 0;
+    xcb_change_property(connection.connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        shadowProperty, XCB_ATOM_CARDINAL, 32, 1, &value);
     connection.flush();
 }
 

@@ -22,6 +22,7 @@ public:
     bool running() const override { return on; }
     bool blursBehind() const override { return on && blurs; }
     void requestBlurBehind(std::uint64_t window) override { blurred.push_back(window); }
+    void setShadow(std::uint64_t, bool) override { }
     void addChangeHandler(std::function<void()> handler) override { handlers.push_back(std::move(handler)); }
 
     // Starts or stops, or changes its blur, and says so.

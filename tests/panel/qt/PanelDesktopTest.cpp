@@ -1,5 +1,6 @@
 // The panel on a real X11 desktop: Xvfb, openbox, optionally picom, real xterm windows as hosts and
 // xdotool as the user's hands.
+#include "host/TerminalApplications.h"
 #include "model/MeterModelHarness.h"
 #include "panel/WindowDock.h"
 #include "panel/WindowFollower.h"
@@ -92,7 +93,7 @@ protected:
         otherTerminal = (bin / "st").native();
 
         application = std::make_unique<QApplication>(argc, argv.data());
-        desktop = QtX11Desktop::open(processes);
+        desktop = QtX11Desktop::open(processes, TerminalApplications::applicationIDs);
         ASSERT_NE(desktop, nullptr);
         probe = X11Connection::open();
     }

@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowList.h"
 
 #include "fakes/FakeWorkspace.h"
+#include "host/TerminalApplications.h"
 #include "support/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(X11WindowListTest, TerminalTitlesEndInTheirForegroundJob)
     const pid_t terminal = session.start({"xterm", "-T", "starting", "-e", script.native()});
     testing::FakeWorkspace processes;
     processes.applications = {{terminal, "XTerm", "XTerm", std::nullopt, {}}};
-    TerminalJobs jobs(processes, "/proc", [] {
+    TerminalJobs jobs(processes, TerminalApplications::applicationIDs, "/proc", [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     });
     X11WindowList titled(*connection, &jobs);

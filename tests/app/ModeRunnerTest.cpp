@@ -1,5 +1,6 @@
-#include "app/OrvaneMain.h"
+#include "app/ModeRunner.h"
 
+#include "app/ProgramMode.h"
 #include "fakes/FakePaths.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/MemoryUserDefaults.h"
@@ -53,9 +54,9 @@ struct Surroundings
     }
 };
 
-TEST(OrvaneMainTest, ModeOrder)
+TEST(ModeRunnerTest, ModeOrder)
 {
-    using Mode = OrvaneMain::Mode;
+    using Mode = ProgramMode;
     struct Case
     {
         std::vector<std::string> words;
@@ -72,11 +73,11 @@ TEST(OrvaneMainTest, ModeOrder)
     };
     for (const auto& item : cases) {
         Surroundings surroundings;
-        EXPECT_EQ(OrvaneMain::mode(surroundings.invocation(item.words)), item.expected);
+        EXPECT_EQ(chooseMode(surroundings.invocation(item.words)), item.expected);
     }
 }
 
-TEST(OrvaneMainTest, OptionTakesTheValueAfterTheFirstOccurrence)
+TEST(ModeRunnerTest, OptionTakesTheValueAfterTheFirstOccurrence)
 {
     Surroundings surroundings;
     EXPECT_EQ(surroundings.invocation({"--root", "/a", "--root", "/b"}).option("--root"), "/a");
@@ -85,33 +86,33 @@ TEST(OrvaneMainTest, OptionTakesTheValueAfterTheFirstOccurrence)
     EXPECT_FALSE(surroundings.invocation({"--root=/a"}).option("--root"));
 }
 
-TEST(OrvaneMainTest, CodexHomePreference)
+TEST(ModeRunnerTest, CodexHomePreference)
 {
     Surroundings surroundings;
-    EXPECT_EQ(OrvaneMain::codexHome(surroundings.invocation({})), "/home/ada/.codex");
+    EXPECT_EQ(ModeRunner::codexHome(surroundings.invocation({})), "/home/ada/.codex");
     surroundings.variables["CODEX_HOME"] = "";
-    EXPECT_EQ(OrvaneMain::codexHome(surroundings.invocation({"--root"})), "");
+    EXPECT_EQ(ModeRunner::codexHome(surroundings.invocation({"--root"})), "");
     surroundings.variables["CODEX_HOME"] = "/env/codex";
-    EXPECT_EQ(OrvaneMain::codexHome(surroundings.invocation({"--snapshot", "--root"})), "/env/codex");
-    EXPECT_EQ(OrvaneMain::codexHome(surroundings.invocation({"--root", "/arg", "--root", "/b"})), "/arg");
-    EXPECT_EQ(OrvaneMain::codexHome(surroundings.invocation({"--root", "--snapshot"})), "--snapshot");
+    EXPECT_EQ(ModeRunner::codexHome(surroundings.invocation({"--snapshot", "--root"})), "/env/codex");
+    EXPECT_EQ(ModeRunner::codexHome(surroundings.invocation({"--root", "/arg", "--root", "/b"})), "/arg");
+    EXPECT_EQ(ModeRunner::codexHome(surroundings.invocation({"--root", "--snapshot"})), "--snapshot");
 }
 
-TEST(OrvaneMainTest, CacheOptionSkipsTheDefaultLocation)
+TEST(ModeRunnerTest, CacheOptionSkipsTheDefaultLocation)
 {
     Surroundings surroundings;
-    EXPECT_EQ(OrvaneMain::database(surroundings.invocation({"--cache", "/tmp/x.sqlite"})), "/tmp/x.sqlite");
-    EXPECT_EQ(OrvaneMain::database(surroundings.invocation({})), "/home/ada/.local/share/orvane/usage-v2.sqlite");
+    EXPECT_EQ(ModeRunner::database(surroundings.invocation({"--cache", "/tmp/x.sqlite"})), "/tmp/x.sqlite");
+    EXPECT_EQ(ModeRunner::database(surroundings.invocation({})), "/home/ada/.local/share/orvane/usage-v2.sqlite");
 }
 
-TEST(OrvaneMainTest, MigrationCopiesMissingKeysOnce)
+TEST(ModeRunnerTest, MigrationCopiesMissingKeysOnce)
 {
     MemoryUserDefaults defaults;
     defaults.values["project"] = "/mine";
     defaults.domains["local.brenloft.Halvora"]
         = {{"followsWindow", false}, {"project", "/theirs"}, {"panelOrigin", {1, 2}}, {"background", 0}, {"other", 1}};
 
-    OrvaneMain::migratePreferences(defaults);
+    ModeRunner::migratePreferences(defaults);
 
     EXPECT_EQ(defaults.values.at("followsWindow"), false);
     EXPECT_EQ(defaults.values.at("project"), "/mine");
@@ -122,11 +123,11 @@ TEST(OrvaneMainTest, MigrationCopiesMissingKeysOnce)
     EXPECT_EQ(defaults.values.at("migratedFromHalvora"), true);
 
     defaults.domains["local.brenloft.Halvora"]["onlyWithCodex"] = true;
-    OrvaneMain::migratePreferences(defaults);
+    ModeRunner::migratePreferences(defaults);
     EXPECT_FALSE(defaults.has("onlyWithCodex"));
 }
 
-TEST(OrvaneMainTest, MigrationOfBackgroundNeedsZeroAndNoSurface)
+TEST(ModeRunnerTest, MigrationOfBackgroundNeedsZeroAndNoSurface)
 {
     struct Case
     {
@@ -146,25 +147,25 @@ TEST(OrvaneMainTest, MigrationOfBackgroundNeedsZeroAndNoSurface)
         if (!item.background.is_null()) {
             defaults.domains["local.brenloft.Halvora"] = {{"background", item.background}};
         }
-        OrvaneMain::migratePreferences(defaults);
+        ModeRunner::migratePreferences(defaults);
         EXPECT_EQ(defaults.string("surface"), item.expected) << item.background.dump();
         EXPECT_EQ(defaults.boolean("migratedFromHalvora"), true);
     }
 }
 
-TEST(OrvaneMainTest, HookModeRunsNoMigration)
+TEST(ModeRunnerTest, HookModeRunsNoMigration)
 {
     Surroundings surroundings;
     surroundings.defaults.domains["local.brenloft.Halvora"] = {{"project", "/theirs"}};
     try {
-        OrvaneMain::main(surroundings.invocation({"--claude-hook", "--snapshot"}));
+        ModeRunner::run(surroundings.invocation({"--claude-hook", "--snapshot"}));
     } catch (const std::exception&) {
     }
     EXPECT_FALSE(surroundings.defaults.has("migratedFromHalvora"));
     EXPECT_FALSE(surroundings.defaults.has("project"));
 }
 
-TEST(OrvaneMainTest, ShortModesMakeNoSettingsAndNoWorkspace)
+TEST(ModeRunnerTest, ShortModesMakeNoSettingsAndNoWorkspace)
 {
     const std::vector<std::string> modes[]
         = {{"--claude-hook"}, {"--capture-claude-quota"}, {"--capture-antigravity-quota"}};
@@ -175,7 +176,7 @@ TEST(OrvaneMainTest, ShortModesMakeNoSettingsAndNoWorkspace)
         surroundings.paths = FakePaths(home.path());
         surroundings.input.str(R"({"session_id":"abc","hook_event_name":"Stop"})");
         try {
-            OrvaneMain::main(surroundings.invocation(words));
+            ModeRunner::run(surroundings.invocation(words));
         } catch (const std::exception&) {
             // A capture without a running agent fails; what it asked for still counts.
         }

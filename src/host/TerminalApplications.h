@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
-namespace orvane::LinuxTerminals {
+namespace orvane::TerminalApplications {
 
 // The application ids under which the Linux terminal emulators' windows reach us: the .desktop id
 // the window or its .desktop file names, else the window's WM_CLASS class. Where distributions ship
 // the .desktop file under another name, or commonly ship none that matches the window, those forms
-// are listed too.
+// are listed too. The platform's terminal jobs are given this table by the code that makes them.
 inline constexpr std::array<std::string_view, 19> applicationIDs {
     "org.gnome.Terminal", // GNOME Terminal (its GTK application id)
     "org.kde.konsole", // Konsole
@@ -31,4 +31,4 @@ inline constexpr std::array<std::string_view, 19> applicationIDs {
     "URxvt", // rxvt-unicode's WM_CLASS
 };
 
-} // namespace orvane::LinuxTerminals
+} // namespace orvane::TerminalApplications

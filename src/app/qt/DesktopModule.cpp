@@ -1,5 +1,4 @@
-#include "app/qt/ApplicationMode.h"
-
+#include "app/LoadableModule.h"
 #include "app/QuotaRows.h"
 #include "app/qt/AppDelegate.h"
 #include "app/qt/DesktopServices.h"
@@ -7,6 +6,7 @@
 #include "base/Cancellation.h"
 #include "base/Environment.h"
 #include "base/WallClock.h"
+#include "host/TerminalApplications.h"
 #include "model/MeterModel.h"
 #include "panel/WindowFollower.h"
 #include "panel/qt/GlassPanel.h"
@@ -23,9 +23,9 @@
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtRepeatingTimer.h"
 #include "platform/qt/QtX11Desktop.h"
+#include "platform/x11/X11Connection.h"
 
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 namespace orvane {
@@ -46,15 +47,15 @@ public:
     std::optional<WindowInfo> window(std::uint32_t) const override { return std::nullopt; }
 };
 
-// Qt's X11 plugin aborts the process when it finds no display; asking first gives a plain message.
-void requireDisplay()
+// Our X11 connection, opened before Qt's: Qt's X11 plugin aborts the process when it finds no
+// display, and failing here first gives a plain message.
+std::unique_ptr<X11Connection> requireDisplay()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed) {
+    auto connection = X11Connection::open();
+    if (!connection) {
         throw std::runtime_error("orvane: no X display to show the meter on (is DISPLAY set?)");
     }
+    return connection;
 }
 
 std::filesystem::path runningExecutable()
@@ -72,15 +73,15 @@ double uptime()
 // How long quitting waits for a refresh, a snapshot or a font read that is still running.
 constexpr auto settlingTime = std::chrono::milliseconds(250);
 
-} // namespace
-
-void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& codexHome,
-                          const std::filesystem::path& database)
+// The desktop application: status item, panel and timers.
+void runApplication(int argc, char** argv, const std::filesystem::path& codexHome,
+                    const std::filesystem::path& database)
 {
     // The panel docks to X11 windows, so the X11 plugin is used even under a Wayland session
     // (through XWayland); tests may ask for another platform themselves.
+    std::unique_ptr<X11Connection> display;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        requireDisplay();
+        display = requireDisplay();
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication application(argc, argv);
@@ -94,7 +95,7 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     QtMainQueue mainQueue;
     const DesktopServices desktop(mainQueue);
     LinuxWorkspace processes(processVariable, "/proc", desktop.settings);
-    const auto x11 = QtX11Desktop::open(processes);
+    const auto x11 = QtX11Desktop::open(processes, TerminalApplications::applicationIDs, std::move(display));
     const NoWindows noWindows;
     Workspace& workspace = x11 ? static_cast<Workspace&>(x11->workspace()) : processes;
     InotifyFileWatch fileWatch;
@@ -184,4 +185,23 @@ void ApplicationMode::run(int argc, char** argv, const std::filesystem::path& co
     }
 }
 
+} // namespace
 } // namespace orvane
+
+// The desktop module's entry. The module is built with hidden visibility; this is the one symbol
+// the modes module looks up.
+extern "C" __attribute__((visibility("default"))) int
+orvane_run_application(int argc, char** argv, const char* codexHome, const char* database)
+{
+    // Nothing may cross the C boundary: the executable and the module do not share their C++
+    // runtime types.
+    try {
+        orvane::runApplication(argc, argv, codexHome, database);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "orvane: the application stopped on an unknown failure\n");
+    }
+    return 1;
+}

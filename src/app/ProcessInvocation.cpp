@@ -1,6 +1,6 @@
-#include "app/ProcessEntry.h"
+#include "app/ProcessInvocation.h"
 
-#include "app/ApplicationModule.h"
+#include "app/ModuleLoader.h"
 #include "app/StandardStream.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -14,7 +14,7 @@
 #include <ostream>
 
 namespace orvane {
-int processEntry(int argc, char** argv, const std::function<int(const Invocation&)>& body)
+int runWithProcessInvocation(int argc, char** argv, const std::function<int(const Invocation&)>& body)
 {
     StandardStream output(stdout);
     StandardStream error(stderr);
@@ -41,8 +41,11 @@ int processEntry(int argc, char** argv, const std::function<int(const Invocation
             InvocationInput(STDIN_FILENO),
             InvocationOutput([&]() -> std::ostream& { return output.get(); }),
             InvocationOutput([&]() -> std::ostream& { return error.get(); }),
+            // Only the application loads the desktop module, so no other mode loads Qt or talks to a
+            // display.
             [&, argc, argv](const std::filesystem::path& codexHome, const std::filesystem::path& database) {
-                return ApplicationModule::run(argc, argv, codexHome, database, error.get());
+                const auto runApplication = ModuleLoader::entry(desktopModule, error.get());
+                return runApplication == nullptr ? 1 : runApplication(argc, argv, codexHome.c_str(), database.c_str());
             },
         };
         const int status = body(invocation);

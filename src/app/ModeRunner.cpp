@@ -1,5 +1,6 @@
-#include "app/OrvaneMain.h"
+#include "app/ModeRunner.h"
 
+#include "app/ProgramMode.h"
 #include "app/ShortModes.h"
 #include "app/SnapshotCommand.h"
 #include "platform/Paths.h"
@@ -15,7 +16,7 @@ constexpr const char* copiedKeys[] = {"followsWindow", "onlyWithCodex", "project
 
 } // namespace
 
-int OrvaneMain::main(const Invocation& invocation)
+int ModeRunner::run(const Invocation& invocation)
 {
     if (const auto status = ShortModes::run(invocation)) {
         return *status;
@@ -24,14 +25,14 @@ int OrvaneMain::main(const Invocation& invocation)
     migratePreferences(invocation.defaults());
     const auto root = codexHome(invocation);
     const auto cache = database(invocation);
-    if (mode(invocation) == Mode::snapshot) {
+    if (chooseMode(invocation) == ProgramMode::snapshot) {
         SnapshotCommand::run(invocation, root, cache);
         return 0;
     }
     return invocation.startApplication(root, cache);
 }
 
-void OrvaneMain::migratePreferences(UserDefaults& defaults)
+void ModeRunner::migratePreferences(UserDefaults& defaults)
 {
     if (defaults.boolean(migratedKey).value_or(false)) {
         return;
@@ -54,7 +55,7 @@ void OrvaneMain::migratePreferences(UserDefaults& defaults)
     defaults.set(migratedKey, true);
 }
 
-std::filesystem::path OrvaneMain::codexHome(const Invocation& invocation)
+std::filesystem::path ModeRunner::codexHome(const Invocation& invocation)
 {
     if (auto root = invocation.option("--root")) {
         return *root;
@@ -65,7 +66,7 @@ std::filesystem::path OrvaneMain::codexHome(const Invocation& invocation)
     return invocation.paths.home() / ".codex";
 }
 
-std::filesystem::path OrvaneMain::database(const Invocation& invocation)
+std::filesystem::path ModeRunner::database(const Invocation& invocation)
 {
     if (auto cache = invocation.option("--cache")) {
         return *cache;
