@@ -64,7 +64,7 @@ private:
     const Paths& paths;
     const Finished finished;
     bool reading = false;
-    // The queue's
+    // Used only on the queue.
     std::unique_ptr<HostFontReader> fontReader;
 };
 

@@ -142,7 +142,8 @@ private:
     // The cache was opened anew after its file was replaced, which the next status says.
     bool cacheStartedOver = false;
 
-    // The workers, each with its own queue; made in this order, so are their queues.
+    // The workers, each owning its queue: made in this order, so their queues are made, and listed
+    // for quitting, as before: appearance, usage, browsing.
     AppearanceRead appearanceRead;
     UsageRefresh usageRefresh;
     ViewedThreadFollow threadFollow;

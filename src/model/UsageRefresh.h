@@ -91,7 +91,7 @@ private:
     double retryAt = 0;
     double retryDelay = 0;
 
-    // The queue's
+    // Used only on the queue.
     std::unique_ptr<AgentAdapters> adapters;
     std::unique_ptr<UsageStore> store;
     // The cache's stamp when every source's sessions were last listed after a pass.

@@ -117,7 +117,7 @@ private:
     bool rerunPending = false;
     bool forceRerun = false;
 
-    // The queue's
+    // Used only on the queue.
     std::unique_ptr<UsageStore> reader;
     std::unique_ptr<ViewedThreadTracker> tracker;
     std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
