@@ -1,15 +1,10 @@
 #include "model/MeterModel.h"
 
-#include "agents/AgentAdapters.h"
 #include "base/IcuTimeZone.h"
-#include "host/ClaudeDesktopTracker.h"
-#include "host/HostFontReader.h"
-#include "host/ViewedThreadTracker.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"
 #include "platform/UserDefaults.h"
-#include "store/UsageStore.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -104,13 +99,13 @@ std::shared_ptr<MeterModel> MeterModel::create(std::filesystem::path root, std::
     // The tracker's watches call back on the browsing queue; the model may be gone by then.
     std::weak_ptr<MeterModel> weak = model;
     MainQueue* mainQueue = model->services.mainQueue;
-    model->tracker->onSelectionChange = [weak, mainQueue] {
+    model->threadFollow.onSelectionChange([weak, mainQueue] {
         mainQueue->post([weak] {
             if (const auto model = weak.lock()) {
                 model->followViewedThread(false);
             }
         });
-    };
+    });
     return model;
 }
 
@@ -135,26 +130,35 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
     , selectedProject(objectWillChange, services.defaults->string(projectKey(AgentSource::codex)))
     , selectedDate(objectWillChange, std::nullopt)
     , showPanel(objectWillChange, true)
-    , root(std::move(root))
-    , database(std::move(database))
     , services(std::move(services))
     , calendar(this->services.timeZone)
-    , appearanceQueue(this->services.makeQueue("orvane.appearance", SerialQueue::Priority::utility))
-    , queue(this->services.makeQueue("orvane.usage", SerialQueue::Priority::utility))
-    , viewQueue(this->services.makeQueue("orvane.browsing", SerialQueue::Priority::userInitiated))
-    , hostFontReader(std::make_unique<HostFontReader>(*this->services.fonts, this->services.ownResources))
-    , adapters(makeAdapters())
-    , tracker(std::make_unique<ViewedThreadTracker>(this->root, this->services.paths->otherAppLogs("com.openai.codex"),
-                                                    viewQueue.get(), this->services.fileWatch))
-    , claudeTracker(std::make_unique<ClaudeDesktopTracker>(*this->services.paths))
+    , appearanceRead(workerQueue("orvane.appearance", SerialQueue::Priority::utility), root, *this->services.paths,
+                     *this->services.fonts, this->services.ownResources,
+                     [this](const AppearanceRead::Request& read, const AppearanceRead::Result& result) {
+                         applyAppearance(read, result);
+                     })
+    , usageRefresh(workerQueue("orvane.usage", SerialQueue::Priority::utility), root, database, *this->services.paths,
+                   this->services.uptime,
+                   {.cacheReady = [this] { followViewedThread(true); },
+                    .passed = [this](const UsageRefresh::Passed& result) { refreshSucceeded(result); },
+                    .failed = [this](const UsageRefresh::Failed& failure) { refreshFailed(failure); },
+                    .cacheReplaced = [this] { threadFollow.dropReader(); }})
+    , threadFollow(workerQueue("orvane.browsing", SerialQueue::Priority::userInitiated), root, database,
+                   this->services.paths->otherAppLogs("com.openai.codex"), calendar,
+                   {*this->services.paths, *this->services.accessibility, *this->services.workspace,
+                    this->services.fileWatch, this->services.uptime},
+                   {.followed = [this](const ViewedThreadFollow::Request& request,
+                                       const ViewedThreadFollow::Result& result) { followApply(request, result); },
+                    .cacheLetGo = [this] { cacheLetGo(); }})
 {
 }
 
 MeterModel::~MeterModel() = default;
 
-std::unique_ptr<AgentAdapters> MeterModel::makeAdapters() const
+WorkerQueue MeterModel::workerQueue(const std::string& label, SerialQueue::Priority priority)
 {
-    return std::make_unique<AgentAdapters>(*services.paths, database.parent_path() / "Imports");
+    return {services.makeQueue(label, priority), *services.mainQueue,
+            [this] { return std::weak_ptr<const void>(weak_from_this()); }};
 }
 
 ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void()> subscriber)

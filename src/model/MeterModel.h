@@ -7,11 +7,16 @@
 #include "host/HostTypography.h"
 #include "model/AgentIdentity.h"
 #include "model/AppStrings.h"
+#include "model/AppearanceRead.h"
+#include "model/AttachDecision.h"
 #include "model/ChangePublisher.h"
 #include "model/InterfaceLanguage.h"
 #include "model/MeterServices.h"
 #include "model/Published.h"
 #include "model/UsageDayKind.h"
+#include "model/UsageRefresh.h"
+#include "model/ViewedThreadFollow.h"
+#include "model/WorkerQueue.h"
 #include "store/DayCalendar.h"
 #include "store/UsageSnapshot.h"
 
@@ -24,15 +29,9 @@
 
 namespace orvane {
 
-class AgentAdapters;
-class ClaudeDesktopTracker;
-class HostFontReader;
-class UsageStore;
-class ViewedThreadTracker;
-
 // The one observed model of the application: what the panel and the menu show, the settings, and
-// the work that keeps them current on the model's own queues. Published fields and every operation
-// belong to the main thread; background work holds the model weakly and posts its results back.
+// the workers that keep them current on their own queues. Published fields and every operation
+// belong to the main thread; the workers hold the model weakly and hand their results back.
 class MeterModel final : public std::enable_shared_from_this<MeterModel>
 {
 public:
@@ -86,10 +85,6 @@ public:
     std::function<void()> onChange;
     // After hostAppearance or backgroundOpacity changed.
     std::function<void()> onAppearanceChange;
-    std::function<void()> onQuit;
-
-    const std::filesystem::path root;
-    const std::filesystem::path database;
 
     // Derived values (MeterModel.cpp)
     AppStrings strings() const;
@@ -142,116 +137,52 @@ private:
     MeterServices services;
     DayCalendar calendar;
 
-    bool readingAppearance = false;
-    bool running = false;
-    bool trackingView = false;
-    bool displayPending = false;
-    bool forceDisplayPending = false;
     // The last pass could not open the writable cache.
     bool cacheUnopened = false;
     // The cache was opened anew after its file was replaced, which the next status says.
     bool cacheStartedOver = false;
-    // Uptime before which no pass starts, and the wait that led to it.
-    double retryAt = 0;
-    double retryDelay = 0;
-    static constexpr double firstRetryDelay = 4;
-    static constexpr double longestRetryDelay = 64;
 
-    // Each object below is used only on the queue named beside it; the queues are made first and
-    // go last, so nothing confined to them outlives them.
-    std::unique_ptr<SerialQueue> appearanceQueue;
-    std::unique_ptr<SerialQueue> queue;
-    std::unique_ptr<SerialQueue> viewQueue;
-    // appearanceQueue
-    std::unique_ptr<HostFontReader> hostFontReader;
-    // queue
-    std::unique_ptr<AgentAdapters> adapters;
-    std::unique_ptr<UsageStore> store;
-    // viewQueue
-    std::unique_ptr<UsageStore> reader;
-    std::unique_ptr<ViewedThreadTracker> tracker;
-    std::unique_ptr<ClaudeDesktopTracker> claudeTracker;
-    // What the last snapshot was asked, with the cache's data version then: while the cache has taken
-    // no commit since, the same question has the same answer and is not asked again.
-    struct SnapshotQuery
-    {
-        std::pair<std::int64_t, std::int64_t> cache;
-        AgentSource source = AgentSource::codex;
-        std::optional<std::string> project;
-        std::optional<ViewedContext> context;
-        double day = 0;
-        double peakDay = 0;
-
-        bool operator==(const SnapshotQuery&) const = default;
-    };
-    std::optional<SnapshotQuery> lastQuery;
-    std::optional<UsageSnapshot> lastSnapshot;
-    // The agent's sessions as last listed, and the cache's stamp then; viewQueue.
-    struct ListedSessions
-    {
-        std::pair<std::int64_t, std::int64_t> cache;
-        AgentSource source = AgentSource::codex;
-        std::vector<AgentSession> sessions;
-    };
-    std::optional<ListedSessions> viewedSessions;
-    // queue: the cache's stamp when every source's sessions were last listed after a pass.
-    std::optional<std::pair<std::int64_t, std::int64_t>> sessionsListedAt;
+    // The workers, each owning its queue: made in this order, so their queues are made, and listed
+    // for quitting, as before: appearance, usage, browsing.
+    AppearanceRead appearanceRead;
+    UsageRefresh usageRefresh;
+    ViewedThreadFollow threadFollow;
 
     // Claude Code in the Claude desktop app, which is followed before it is recognised.
     bool meteringClaudeDesktop() const;
     void callChange() const;
     void callAppearanceChange() const;
+    // The workers' queues, whose work runs only while the model lives.
+    WorkerQueue workerQueue(const std::string& label, SerialQueue::Priority priority);
 
     // Cache refresh internals
-    struct RefreshResult;
-    // Runs on `queue`; gives the step that publishes the outcome on the main thread.
-    std::function<void(MeterModel&)> refreshPass();
-    void requestForcedFollow();
-    void refreshSucceeded(const RefreshResult& result);
-    void refreshFailed(const std::string& description, bool full);
+    void refreshSucceeded(const UsageRefresh::Passed& result);
+    void refreshFailed(const UsageRefresh::Failed& failure);
     // The cache was replaced under the store, which is gone; the next pass opens the path anew.
     void cacheLetGo();
-    // Runs on `viewQueue`'s turn: the read-only store lets go of its file.
-    void dropReader();
-    // The readers of every agent but Codex, with nothing read yet.
-    std::unique_ptr<AgentAdapters> makeAdapters() const;
-    // On `viewQueue`: the read-only store closes, and what was remembered of its answers goes with it.
-    void closeReader();
-    // After a pass: a cache without room is tried again later and later, else at the next tick.
-    void backOff(bool full);
     // A settings write failed since the last one that succeeded.
     bool settingsUnsaved() const;
 
     // Following internals
-    struct FollowRequest;
-    struct FollowResult;
-    FollowRequest followRequest(bool force) const;
-    // Runs on `viewQueue`.
-    FollowResult followContext(const FollowRequest& request);
-    const std::vector<AgentSession>& sessionsOf(AgentSource source, const std::pair<std::int64_t, std::int64_t>& cache);
-    std::optional<ViewedContext> viewedContext(const FollowRequest& request, const std::vector<AgentSession>& sessions);
+    ViewedThreadFollow::Request followRequest(bool force) const;
     // Whether the Claude desktop process shows one main window; palettes and small panels do not count.
     bool showsSingleWindow(std::int32_t processID) const;
-    void followApply(const FollowRequest& request, const FollowResult& result);
+    void followApply(const ViewedThreadFollow::Request& request, const ViewedThreadFollow::Result& result);
 
     // Attachment internals
     // Where the project chosen for a source is kept: "project" for Codex, "project." + raw value else.
     static std::string projectKey(AgentSource source);
-    void useAgent(const AgentIdentity& identity);
+    void apply(const AttachDecision& decision);
     void switchAgent(const AgentIdentity& identity);
-    void attachClaudeDesktop(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous);
-    void attachUnrecognised(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous,
-                            bool formerRecognition);
-    void attachRecognised(const AgentHostIdentity& host, AgentSource source,
-                          const std::optional<AgentHostIdentity>& previous, bool formerRecognition);
+    // An unrecognised window shows its application as a Codex agent with nothing to show.
+    void standIn(const AgentIdentity& identity);
 
     // Appearance internals
-    struct AppearanceRead;
     // The bound host's, else the agent's.
     std::string appearanceBundle() const;
-    // Runs on `appearanceQueue`.
-    void readAppearance(AppearanceRead& read);
-    void applyAppearance(const AppearanceRead& read);
+    // None: the host follows the system's look.
+    static std::optional<AppearanceRead::Host> readableHost(const std::string& bundle);
+    void applyAppearance(const AppearanceRead::Request& read, const AppearanceRead::Result& result);
     void setHostTypography(const HostTypography& typography);
 };
 

@@ -1,19 +1,7 @@
-#include "host/WindowAgentResolver.h"
 #include "model/MeterModel.h"
 #include "platform/UserDefaults.h"
 
-#include <algorithm>
-
 namespace orvane {
-namespace {
-
-bool isTerminal(const std::string& bundle)
-{
-    const auto& terminals = WindowAgentResolver::terminalBundles;
-    return std::find(terminals.begin(), terminals.end(), bundle) != terminals.end();
-}
-
-} // namespace
 
 std::string MeterModel::projectKey(AgentSource source)
 {
@@ -21,15 +9,6 @@ std::string MeterModel::projectKey(AgentSource source)
         return "project";
     }
     return "project." + std::string(AgentSources::rawValue(source));
-}
-
-void MeterModel::useAgent(const AgentIdentity& identity)
-{
-    // A new name alone is no new agent.
-    if (agent->bundleIdentifier == identity.bundleIdentifier && agent->source == identity.source) {
-        return;
-    }
-    switchAgent(identity);
 }
 
 void MeterModel::switchAgent(const AgentIdentity& identity)
@@ -44,105 +23,57 @@ void MeterModel::switchAgent(const AgentIdentity& identity)
     callChange();
 }
 
-void MeterModel::attach(const AgentHostIdentity& host)
+void MeterModel::standIn(const AgentIdentity& identity)
 {
-    const std::optional<AgentHostIdentity> previous = attachedHost;
-    const bool formerRecognition = *targetRecognized;
-    attachedHost = host;
-    const std::optional<AgentSource> source = WindowAgentResolver::source(host, knownSessions);
-    if (host.bundleIdentifier == claudeDesktopBundle && (!source || *source == AgentSource::claude)) {
-        attachClaudeDesktop(host, previous);
-    } else if (!source) {
-        attachUnrecognised(host, previous, formerRecognition);
-    } else {
-        attachRecognised(host, *source, previous, formerRecognition);
-    }
-}
-
-void MeterModel::attachClaudeDesktop(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous)
-{
-    const bool sameWindow = previous && previous->windowID == host.windowID && previous->processID == host.processID;
-    if (!sameWindow) {
-        // The follow sets it again from whether a Claude session is found in the new window.
-        selectedSession.reset();
-        targetRecognized = false;
-    }
-    useAgent({host.bundleIdentifier, "Claude Code", AgentSource::claude});
-    if (!sameWindow) {
-        followViewedThread(true);
-        refreshHostAppearance();
-    } else if (previous->title != host.title) {
-        followViewedThread(true);
-    }
-    callChange();
-}
-
-void MeterModel::attachUnrecognised(const AgentHostIdentity& host, const std::optional<AgentHostIdentity>& previous,
-                                    bool formerRecognition)
-{
-    targetRecognized = false;
-    agent = AgentIdentity {host.bundleIdentifier, host.name, AgentSource::codex};
-    selectedSession.reset();
+    agent = identity;
     // The stored project choices stay for when a known agent comes back.
     selectedProject = std::nullopt;
     agentSessions = {};
     snapshot = UsageSnapshot();
     loading = false;
-    if (previous == host && !formerRecognition) {
-        return;
-    }
-    refreshHostAppearance();
-    callChange();
 }
 
-void MeterModel::attachRecognised(const AgentHostIdentity& host, AgentSource source,
-                                  const std::optional<AgentHostIdentity>& previous, bool formerRecognition)
+void MeterModel::attach(const AgentHostIdentity& host)
 {
-    targetRecognized = true;
-    std::string name;
-    if (isTerminal(host.bundleIdentifier)) {
-        name = host.name;
-    } else if (source == AgentSource::claude || source == AgentSource::cowork) {
-        name = "Claude";
-    } else {
-        name = std::string(AgentSources::name(source));
-    }
-    const bool agentChanged = agent->bundleIdentifier != host.bundleIdentifier || agent->source != source;
-    if (formerRecognition) {
-        useAgent({host.bundleIdentifier, name, source});
-    } else {
-        // An unrecognised window left this bundle as a Codex agent without its stored project; now
-        // that an agent is known here, take its choices up as for any new agent.
-        switchAgent({host.bundleIdentifier, name, source});
-    }
+    const AttachDecision decision = AttachDecision::decide(
+        {host, host.bundleIdentifier == claudeDesktopBundle, attachedHost, *targetRecognized, *agent}, knownSessions);
+    attachedHost = host;
+    apply(decision);
+}
 
-    const std::optional<std::string> matched
-        = source == AgentSource::antigravity ? std::nullopt : WindowAgentResolver::session(host, source, knownSessions);
-    const bool sameWindowNumber = previous && previous->windowID == host.windowID;
-    const bool windowChanged = !sameWindowNumber || previous->title != host.title;
-
-    if (matched) {
-        selectedSession = matched;
-    } else if (source == AgentSource::antigravity && sameWindowNumber) {
-        // A session chosen by hand for this Antigravity window stays.
-    } else {
-        if (!windowChanged && !agentChanged && formerRecognition) {
-            return;
-        }
+void MeterModel::apply(const AttachDecision& decision)
+{
+    if (decision.recognized) {
+        targetRecognized = *decision.recognized;
+    }
+    switch (decision.agentStep) {
+    case AttachDecision::AgentStep::keep:
+        break;
+    case AttachDecision::AgentStep::takeUp:
+        switchAgent(decision.agent);
+        break;
+    case AttachDecision::AgentStep::standIn:
+        standIn(decision.agent);
+        break;
+    }
+    switch (decision.sessionStep) {
+    case AttachDecision::SessionStep::keep:
+        break;
+    case AttachDecision::SessionStep::reset:
         selectedSession.reset();
+        break;
+    case AttachDecision::SessionStep::select:
+        selectedSession = decision.session;
+        break;
     }
-
-    if (windowChanged) {
+    if (decision.follow) {
         followViewedThread(true);
-        refreshHostAppearance();
-        return;
     }
-    if (!agentChanged && formerRecognition && !matched) {
-        return;
-    }
-    followViewedThread(true);
-    if (agentChanged || !formerRecognition) {
+    if (decision.readAppearance) {
         refreshHostAppearance();
+    }
+    if (decision.tellChange) {
+        callChange();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "host/MainWindowRule.h"
 #include "host/WindowAgentResolver.h"
 #include "model/MeterModel.h"
 #include "panel/WindowFollower.h"
@@ -10,9 +11,6 @@
 namespace orvane {
 namespace {
 
-// Smaller windows are palettes, dialogs and tool windows, not hosts.
-constexpr double minimumHostWidth = 400;
-constexpr double minimumHostHeight = 250;
 // How long a looked-up application stands for its process.
 constexpr double applicationLifetime = 1;
 
@@ -137,7 +135,7 @@ std::optional<WindowFollower::HostWindow> WindowFollower::hostWindow(const Windo
         return std::nullopt;
     }
     const ScreenRect& bounds = *entry.bounds;
-    if (!(bounds.width > minimumHostWidth && bounds.height > minimumHostHeight)) {
+    if (!MainWindowRule::isMainWindow(bounds)) {
         return std::nullopt;
     }
     const auto owner = application(*entry.ownerProcessID);
