@@ -141,6 +141,8 @@ private:
     bool cacheUnopened = false;
     // The cache was opened anew after its file was replaced, which the next status says.
     bool cacheStartedOver = false;
+    // The follow's list that `agentSessions` was copied from: the same list is the same sessions.
+    std::shared_ptr<const std::vector<AgentSession>> shownSessions;
 
     // The workers, each owning its queue: made in this order, so their queues are made, and listed
     // for quitting, as before: appearance, usage, browsing.
@@ -157,6 +159,8 @@ private:
 
     // Cache refresh internals
     void refreshSucceeded(const UsageRefresh::Passed& result);
+    // The status line a successful pass leaves.
+    std::string passStatus(const UsageRefresh::Passed& result) const;
     void refreshFailed(const UsageRefresh::Failed& failure);
     // The cache was replaced under the store, which is gone; the next pass opens the path anew.
     void cacheLetGo();

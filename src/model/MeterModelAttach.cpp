@@ -19,6 +19,7 @@ void MeterModel::switchAgent(const AgentIdentity& identity)
     loading = true;
     snapshot = UsageSnapshot();
     agentSessions = {};
+    shownSessions.reset();
     followViewedThread(true);
     callChange();
 }
@@ -29,6 +30,7 @@ void MeterModel::standIn(const AgentIdentity& identity)
     // The stored project choices stay for when a known agent comes back.
     selectedProject = std::nullopt;
     agentSessions = {};
+    shownSessions.reset();
     snapshot = UsageSnapshot();
     loading = false;
 }

@@ -81,7 +81,7 @@ void MeterModel::followApply(const ViewedThreadFollow::Request& request, const V
         && agent->bundleIdentifier == request.agent.bundleIdentifier && agent->source == request.agent.source
         && selectedSession == request.session && *selectedProject == request.project && *selectedDate == request.date;
     // A result computed for an earlier choice is never shown.
-    if (current && result.snapshot) {
+    if (current && result.snapshot && result.sessions) {
         UsageSnapshot published = *result.snapshot;
         // Only the Codex app tells whether a Codex thread runs; in a terminal its state is unknown.
         if (!request.codexOrClaudeDesktop && request.agent.source == AgentSource::codex) {
@@ -90,10 +90,12 @@ void MeterModel::followApply(const ViewedThreadFollow::Request& request, const V
             published.speed.reset();
         }
         // What is shown already is not published again: the views and the menu would only redo it.
-        const bool shown = !*loading && *snapshot == published && *agentSessions == result.sessions
+        const bool sameSessions = result.sessions == shownSessions || *agentSessions == *result.sessions;
+        const bool shown = !*loading && *snapshot == published && sameSessions
             && (!request.isClaudeDesktop || *targetRecognized == result.claudeFound);
         if (!shown) {
-            agentSessions = result.sessions;
+            agentSessions = *result.sessions;
+            shownSessions = result.sessions;
             if (request.isClaudeDesktop) {
                 targetRecognized = result.claudeFound;
             }

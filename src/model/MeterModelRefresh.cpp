@@ -20,23 +20,19 @@ void MeterModel::cacheLetGo()
 void MeterModel::refreshSucceeded(const UsageRefresh::Passed& result)
 {
     const bool wasLoading = *loading;
-    const std::string shownStatus = *status;
-    loading = false;
+    // A still pass assigns nothing: every assignment has the views read the model again.
+    if (wasLoading) {
+        loading = false;
+    }
     cacheUnopened = false;
-    if (settingsUnsaved()) {
-        // Ahead of the cache's warnings: a choice the user made is lost at the next start.
-        status = std::string(InterfaceTexts::chinese(InterfaceText::saveSettingsFailed));
-    } else if (cacheStartedOver) {
-        status = std::string(InterfaceTexts::chinese(InterfaceText::cacheStartedOver));
-    } else if (!result.warnings.empty()) {
-        status = result.warnings.front();
-    } else {
-        status = formatText(InterfaceTexts::chinese(InterfaceText::logFiles),
-                            {static_cast<std::int64_t>(result.fileCount)});
+    std::string passed = passStatus(result);
+    const bool statusChanged = passed != *status;
+    if (statusChanged) {
+        status = std::move(passed);
     }
     cacheStartedOver = false;
     // The follow step below tells of a change only when what it shows changed.
-    if (wasLoading || *status != shownStatus) {
+    if (wasLoading || statusChanged) {
         callChange();
     }
     if (!result.sessions) {
@@ -50,6 +46,21 @@ void MeterModel::refreshSucceeded(const UsageRefresh::Passed& result)
         attach(host);
     }
     followViewedThread(true);
+}
+
+std::string MeterModel::passStatus(const UsageRefresh::Passed& result) const
+{
+    if (settingsUnsaved()) {
+        // Ahead of the cache's warnings: a choice the user made is lost at the next start.
+        return std::string(InterfaceTexts::chinese(InterfaceText::saveSettingsFailed));
+    }
+    if (cacheStartedOver) {
+        return std::string(InterfaceTexts::chinese(InterfaceText::cacheStartedOver));
+    }
+    if (!result.warnings.empty()) {
+        return result.warnings.front();
+    }
+    return formatText(InterfaceTexts::chinese(InterfaceText::logFiles), {static_cast<std::int64_t>(result.fileCount)});
 }
 
 bool MeterModel::settingsUnsaved() const

@@ -120,7 +120,7 @@ ViewedThreadFollow::Result ViewedThreadFollow::followContext(const Request& requ
         }
         cache = reader->changeStamp();
         result.sessions = sessionsOf(request.agent.source, cache);
-        context = viewedContext(request, result.sessions);
+        context = viewedContext(request, *result.sessions);
         result.claudeFound = request.isClaudeDesktop && context.has_value();
     } catch (const std::exception&) {
         // Nothing to publish; the next tick tries again.
@@ -167,12 +167,13 @@ void ViewedThreadFollow::closeReader()
 }
 
 // While the cache is as it was, so is the list of the agent's sessions.
-const std::vector<AgentSession>& ViewedThreadFollow::sessionsOf(AgentSource source,
-                                                                const UsageStore::ChangeStamp& cache)
+std::shared_ptr<const std::vector<AgentSession>> ViewedThreadFollow::sessionsOf(AgentSource source,
+                                                                                const UsageStore::ChangeStamp& cache)
 {
     if (!viewedSessions || viewedSessions->cache != cache || viewedSessions->source != source) {
         viewedSessions.reset();
-        viewedSessions = ListedSessions {cache, source, reader->agentSessions(source)};
+        viewedSessions = ListedSessions {
+            cache, source, std::make_shared<const std::vector<AgentSession>>(reader->agentSessions(source))};
     }
     return viewedSessions->sessions;
 }

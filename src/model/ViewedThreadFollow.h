@@ -56,7 +56,8 @@ public:
     struct Result
     {
         std::optional<UsageSnapshot> snapshot;
-        std::vector<AgentSession> sessions;
+        // Shared with the follow's own list while the cache is unchanged: a run hands no copy around.
+        std::shared_ptr<const std::vector<AgentSession>> sessions;
         bool claudeFound = false;
     };
     // What the run needs of the desktop, on the queue.
@@ -101,7 +102,8 @@ private:
     // Runs on the queue.
     Result followContext(const Request& request);
     std::optional<ViewedContext> viewedContext(const Request& request, const std::vector<AgentSession>& sessions);
-    const std::vector<AgentSession>& sessionsOf(AgentSource source, const std::pair<std::int64_t, std::int64_t>& cache);
+    std::shared_ptr<const std::vector<AgentSession>> sessionsOf(AgentSource source,
+                                                                const std::pair<std::int64_t, std::int64_t>& cache);
     // The reader closes, and what was remembered of its answers goes with it.
     void closeReader();
 
@@ -141,7 +143,7 @@ private:
     {
         std::pair<std::int64_t, std::int64_t> cache;
         AgentSource source = AgentSource::codex;
-        std::vector<AgentSession> sessions;
+        std::shared_ptr<const std::vector<AgentSession>> sessions;
     };
     std::optional<ListedSessions> viewedSessions;
 };
