@@ -74,12 +74,15 @@ TEST_F(MeterModelRefreshTest, APassWithNothingNewChangesNothingAndWritesNothing)
                          std::filesystem::file_size(harness.database.string() + "-wal"));
     };
     const auto before = cacheState();
+    int assignments = 0;
+    const auto watch = model->subscribeWillChange([&] { ++assignments; });
 
     for (int tick = 0; tick < 3; ++tick) {
         model->refresh();
         pass();
     }
     EXPECT_EQ(harness.changes, changes) << "nothing to show anew";
+    EXPECT_EQ(assignments, 0) << "nothing assigned that the views would read again";
     EXPECT_EQ(cacheState(), before) << "the cache and its log are left alone";
 
     // A new hook event is stored and shown.
