@@ -6,6 +6,7 @@
 #include "base/IcuTimeZone.h"
 #include "base/LocalizedDate.h"
 #include "model/MeterModel.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <unicode/locid.h>
 
@@ -13,8 +14,6 @@
 
 namespace orvane {
 namespace {
-
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
 
 MenuRow row(std::string title, MenuAction action, bool checked = false)
 {
@@ -50,7 +49,7 @@ std::optional<MenuRow> attachMenu(const MeterModel& model, const StatusMenu::Inp
 std::optional<InterfaceText> sessionHead(const MeterModel& model)
 {
     const auto& agent = *model.agent;
-    if (agent.bundleIdentifier == claudeDesktopBundle && agent.source == AgentSource::claude) {
+    if (agent.bundleIdentifier == AgentApplicationIds::claudeDesktop && agent.source == AgentSource::claude) {
         return InterfaceText::followClaudeSession;
     }
     if (agent.source == AgentSource::antigravity && !model.agentSessions->empty()) {

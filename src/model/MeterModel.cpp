@@ -1,6 +1,7 @@
 #include "model/MeterModel.h"
 
 #include "base/IcuTimeZone.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"
@@ -144,7 +145,7 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
                     .failed = [this](const UsageRefresh::Failed& failure) { refreshFailed(failure); },
                     .cacheReplaced = [this] { threadFollow.dropReader(); }})
     , threadFollow(workerQueue("orvane.browsing", SerialQueue::Priority::userInitiated), root, database,
-                   this->services.paths->otherAppLogs("com.openai.codex"), calendar,
+                   this->services.paths->otherAppLogs(std::string(AgentApplicationIds::codex)), calendar,
                    {*this->services.paths, *this->services.accessibility, *this->services.workspace,
                     this->services.fileWatch, this->services.uptime},
                    {.followed = [this](const ViewedThreadFollow::Request& request,
@@ -168,7 +169,7 @@ ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void
 
 bool MeterModel::meteringClaudeDesktop() const
 {
-    return agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
+    return agent->bundleIdentifier == AgentApplicationIds::claudeDesktop && agent->source == AgentSource::claude;
 }
 
 void MeterModel::callChange() const
@@ -213,7 +214,7 @@ std::string MeterModel::dayTitle(UsageDayKind kind) const
 
 bool MeterModel::manualSessionSelection() const
 {
-    return (*targetRecognized || meteringClaudeDesktop()) && agent->bundleIdentifier != codexBundle;
+    return (*targetRecognized || meteringClaudeDesktop()) && agent->bundleIdentifier != AgentApplicationIds::codex;
 }
 
 std::string MeterModel::runtimeLabel() const

@@ -131,9 +131,6 @@ public:
                UserDefaults& languageDefaults);
 
 private:
-    static constexpr std::string_view codexBundle = "com.openai.codex";
-    static constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-
     MeterServices services;
     DayCalendar calendar;
 

@@ -1,4 +1,5 @@
 #include "model/MeterModel.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/UserDefaults.h"
 
 namespace orvane {
@@ -36,7 +37,8 @@ void MeterModel::standIn(const AgentIdentity& identity)
 void MeterModel::attach(const AgentHostIdentity& host)
 {
     const AttachDecision decision = AttachDecision::decide(
-        {host, host.bundleIdentifier == claudeDesktopBundle, attachedHost, *targetRecognized, *agent}, knownSessions);
+        {host, host.bundleIdentifier == AgentApplicationIds::claudeDesktop, attachedHost, *targetRecognized, *agent},
+        knownSessions);
     attachedHost = host;
     apply(decision);
 }

@@ -2,6 +2,7 @@
 #include "panel/OrvaneLayout.h"
 #include "panel/WindowFollower.h"
 #include "panel/WindowSnapResult.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
 
@@ -13,8 +14,6 @@
 
 namespace orvane {
 namespace {
-
-constexpr std::string_view codexBundle = "com.openai.codex";
 
 // The text form of a point that the shell reads back at launch: "{x, y}".
 std::string pointText(ScreenPoint point)
@@ -118,7 +117,7 @@ std::vector<WindowFollower::AttachmentTarget> WindowFollower::attachmentTargets(
     std::map<std::string, int> occurrences;
     for (const auto& window : windows) {
         const AgentHostIdentity& identity = window.identity;
-        const std::string base = identity.bundleIdentifier == codexBundle ? "Codex" : identity.name;
+        const std::string base = identity.bundleIdentifier == AgentApplicationIds::codex ? "Codex" : identity.name;
         std::string label = base;
         if (!identity.title.empty() && identity.title != base) {
             label += " — " + identity.title;
