@@ -39,9 +39,9 @@ std::optional<MenuRow> attachMenu(const MeterModel& model, const StatusMenu::Inp
     }
     std::vector<MenuRow> targets;
     for (const auto& target : *inputs.attachmentTargets) {
-        const bool attached = model.attachedHost && model.attachedHost->windowID == target.windowNumber;
+        const bool attached = model.attachedHost && model.attachedHost->windowID == target.id;
         auto& made = targets.emplace_back(row(target.title, MenuAction::attachWindow, attached));
-        made.represented = target.windowNumber;
+        made.represented = target.id;
     }
     return parent(strings.text(InterfaceText::attachWindow), std::move(targets));
 }

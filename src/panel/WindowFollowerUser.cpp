@@ -100,7 +100,7 @@ void WindowFollower::endManualDrag()
     }
 }
 
-std::vector<WindowFollower::AttachmentTarget> WindowFollower::attachmentTargets() const
+std::vector<AttachmentTarget> WindowFollower::attachmentTargets() const
 {
     std::vector<HostWindow> windows = eligibleWindows(true);
     std::set<std::string> bundles;

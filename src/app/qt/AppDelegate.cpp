@@ -376,15 +376,9 @@ void AppDelegate::followerRefreshSize()
     }
 }
 
-std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
+std::vector<AttachmentTarget> AppDelegate::attachmentTargets() const
 {
-    std::vector<StatusMenu::Target> targets;
-    if (follower) {
-        for (const auto& target : follower->attachmentTargets()) {
-            targets.push_back({target.id, target.title});
-        }
-    }
-    return targets;
+    return follower ? follower->attachmentTargets() : std::vector<AttachmentTarget>();
 }
 
 void AppDelegate::attach(std::uint32_t window)
