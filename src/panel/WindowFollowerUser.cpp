@@ -1,5 +1,6 @@
 #include "model/MeterModel.h"
 #include "panel/OrvaneLayout.h"
+#include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
 #include "panel/WindowSnapResult.h"
 #include "platform/AgentApplicationIds.h"
@@ -10,21 +11,8 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace orvane {
-namespace {
-
-// The text form of a point that the shell reads back at launch: "{x, y}".
-std::string pointText(ScreenPoint point)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "{" << point.x << ", " << point.y << "}";
-    return text.str();
-}
-
-} // namespace
 
 void WindowFollower::refreshSize()
 {
@@ -94,7 +82,7 @@ void WindowFollower::endManualDrag()
     lastFollowTime.reset();
     services.defaults->set("followsWindow", *model.followsWindow);
     dirtyStacking = true;
-    services.defaults->set("panelOrigin", pointText(panel.frame().origin()));
+    services.defaults->set(std::string(PanelOrigin::key), PanelOrigin::text(panel.frame().origin()));
     if (model.onChange) {
         model.onChange();
     }

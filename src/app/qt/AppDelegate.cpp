@@ -1,11 +1,11 @@
 #include "app/qt/AppDelegate.h"
 
-#include "app/PanelOrigin.h"
 #include "app/QuotaRows.h"
 #include "app/qt/MenuBuilder.h"
 #include "app/qt/StatusIcon.h"
 #include "model/MeterModel.h"
 #include "panel/OrvaneLayout.h"
+#include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
 #include "panel/qt/DragHost.h"
 #include "panel/qt/GlassPanel.h"
