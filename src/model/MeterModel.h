@@ -13,6 +13,7 @@
 #include "model/InterfaceLanguage.h"
 #include "model/MeterServices.h"
 #include "model/Published.h"
+#include "model/Settings.h"
 #include "model/UsageDayKind.h"
 #include "model/UsageRefresh.h"
 #include "model/ViewedThreadFollow.h"
@@ -35,7 +36,7 @@ namespace orvane {
 class MeterModel final : public std::enable_shared_from_this<MeterModel>
 {
 public:
-    static constexpr double defaultBackgroundOpacity = 0.9;
+    static constexpr double defaultBackgroundOpacity = Settings::backgroundOpacity.fallback;
 
     // Reads the settings and sets up the queues and readers; opens no store and starts no work.
     // The language is kept in `languageDefaults` when given, else with the other settings.
@@ -167,8 +168,6 @@ private:
     void followApply(const ViewedThreadFollow::Request& request, const ViewedThreadFollow::Result& result);
 
     // Attachment internals
-    // Where the project chosen for a source is kept: "project" for Codex, "project." + raw value else.
-    static std::string projectKey(AgentSource source);
     void apply(const AttachDecision& decision);
     void switchAgent(const AgentIdentity& identity);
     // An unrecognised window shows its application as a Codex agent with nothing to show.

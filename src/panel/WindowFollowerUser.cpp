@@ -1,11 +1,11 @@
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "panel/OrvaneLayout.h"
 #include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
 #include "panel/WindowSnapResult.h"
 #include "platform/AgentApplicationIds.h"
 #include "platform/ApplicationActivation.h"
-#include "platform/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +34,9 @@ void WindowFollower::refreshSize()
     if (*model.followsWindow && hostRect) {
         dockValue = dockValue.preservingTop(current, *hostRect);
         if (dockValue.topAlignment) {
-            services.defaults->set("dockTopAlignment", *dockValue.topAlignment);
+            Settings::dockTopAlignment.save(*services.defaults, *dockValue.topAlignment);
         } else {
-            services.defaults->remove("dockTopAlignment");
+            Settings::dockTopAlignment.remove(*services.defaults);
         }
         resized = dockValue.visibleFrame(*hostRect, wanted, area(*hostRect));
     }
@@ -73,16 +73,16 @@ void WindowFollower::endManualDrag()
         if (panel.frame() != snapped->frame) {
             panel.applyManagedFrame(snapped->frame);
         }
-        services.defaults->set("dockEdge", std::string(DockEdges::rawValue(dockValue.edge)));
-        services.defaults->set("dockAlignment", dockValue.alignment);
-        services.defaults->remove("dockTopAlignment");
+        Settings::dockEdge.save(*services.defaults, std::string(DockEdges::rawValue(dockValue.edge)));
+        Settings::dockAlignment.save(*services.defaults, dockValue.alignment);
+        Settings::dockTopAlignment.remove(*services.defaults);
     } else {
         model.followsWindow = false;
     }
     lastFollowTime.reset();
-    services.defaults->set("followsWindow", *model.followsWindow);
+    Settings::followsWindow.save(*services.defaults, *model.followsWindow);
     dirtyStacking = true;
-    services.defaults->set(std::string(PanelOrigin::key), PanelOrigin::text(panel.frame().origin()));
+    Settings::panelOrigin.save(*services.defaults, PanelOrigin::text(panel.frame().origin()));
     if (model.onChange) {
         model.onChange();
     }
@@ -134,7 +134,7 @@ void WindowFollower::attach(std::uint32_t id)
     const double now = services.uptime();
     model.showPanel = true;
     model.followsWindow = true;
-    services.defaults->set("followsWindow", true);
+    Settings::followsWindow.save(*services.defaults, true);
     bind(*window);
     pendingAttachment = PendingAttachment {window->identity.bundleIdentifier, id, now + attachmentTime};
     lastFollowTime.reset();

@@ -4,6 +4,7 @@
 #include "app/qt/MenuBuilder.h"
 #include "app/qt/StatusIcon.h"
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "panel/OrvaneLayout.h"
 #include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
@@ -69,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     meterView = new MeterView(model);
     hostingView = new DragHost(meterView);
     panel->setContentView(hostingView);
-    if (const auto saved = services.defaults.string(std::string(PanelOrigin::key))) {
+    if (const auto saved = Settings::panelOrigin.stored(services.defaults)) {
         panel->setFrameOrigin(PanelOrigin::parse(*saved));
     }
     if (services.makeFollower) {
