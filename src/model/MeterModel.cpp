@@ -263,9 +263,14 @@ void MeterModel::toggleTodayPeakSpeed()
 
 void MeterModel::toggleFollow()
 {
-    followsWindow = !*followsWindow;
-    Settings::followsWindow.save(*services.defaults, *followsWindow);
+    setFollowsWindow(!*followsWindow);
     callChange();
+}
+
+void MeterModel::setFollowsWindow(bool follows)
+{
+    followsWindow = follows;
+    Settings::followsWindow.save(*services.defaults, follows);
 }
 
 void MeterModel::toggleVisibility()
@@ -273,6 +278,18 @@ void MeterModel::toggleVisibility()
     onlyForeground = !*onlyForeground;
     Settings::onlyForeground.save(*services.defaults, *onlyForeground);
     callChange();
+}
+
+void MeterModel::setShowPanel(bool show)
+{
+    showPanel = show;
+}
+
+void MeterModel::setPresented(bool presented)
+{
+    if (*isPresented != presented) {
+        isPresented = presented;
+    }
 }
 
 } // namespace orvane

@@ -102,7 +102,15 @@ public:
     void setBackgroundOpacity(double opacity);
     void toggleTodayPeakSpeed();
     void toggleFollow();
+    // Calls no change callback: the follower that docked or released the panel calls it itself.
+    void setFollowsWindow(bool follows);
     void toggleVisibility();
+
+    // The panel's state that the shell and the follower share, set only here (MeterModel.cpp)
+    void setShowPanel(bool show);
+    // Whether the panel is on screen; a view presents its readings only while it is. Only a change
+    // is published.
+    void setPresented(bool presented);
 
     // Cache refresh (MeterModelRefresh.cpp)
     void refresh();

@@ -225,9 +225,7 @@ void WindowFollower::present(bool visible, double now)
             dirtyStacking = false;
         }
     }
-    if (visible != *model.isPresented) {
-        model.isPresented = visible;
-    }
+    model.setPresented(visible);
     if (panel.ignoresMouseEvents() == visible) {
         panel.setIgnoresMouseEvents(!visible);
     }

@@ -68,7 +68,7 @@ void WindowFollower::endManualDrag()
         : hosts.end();
     if (window != hosts.end()) {
         dockValue = snapped->dock;
-        model.followsWindow = true;
+        model.setFollowsWindow(true);
         bind(*window);
         if (panel.frame() != snapped->frame) {
             panel.applyManagedFrame(snapped->frame);
@@ -77,10 +77,9 @@ void WindowFollower::endManualDrag()
         Settings::dockAlignment.save(*services.defaults, dockValue.alignment);
         Settings::dockTopAlignment.remove(*services.defaults);
     } else {
-        model.followsWindow = false;
+        model.setFollowsWindow(false);
     }
     lastFollowTime.reset();
-    Settings::followsWindow.save(*services.defaults, *model.followsWindow);
     dirtyStacking = true;
     Settings::panelOrigin.save(*services.defaults, PanelOrigin::text(panel.frame().origin()));
     if (model.onChange) {
@@ -132,9 +131,8 @@ void WindowFollower::attach(std::uint32_t id)
         return;
     }
     const double now = services.uptime();
-    model.showPanel = true;
-    model.followsWindow = true;
-    Settings::followsWindow.save(*services.defaults, true);
+    model.setShowPanel(true);
+    model.setFollowsWindow(true);
     bind(*window);
     pendingAttachment = PendingAttachment {window->identity.bundleIdentifier, id, now + attachmentTime};
     lastFollowTime.reset();

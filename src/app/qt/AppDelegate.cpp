@@ -251,7 +251,7 @@ void AppDelegate::modelChanged()
 
 bool AppDelegate::windowShouldClose()
 {
-    model->showPanel = false;
+    model->setShowPanel(false);
     followerUpdate();
     updateMenu();
     return false;
@@ -309,14 +309,14 @@ void AppDelegate::perform(MenuAction action, const QVariant& represented)
 
 void AppDelegate::togglePanel()
 {
-    model->showPanel = !*model->showPanel;
+    model->setShowPanel(!*model->showPanel);
     updateMenu();
     followerUpdate();
 }
 
 void AppDelegate::showOpacity()
 {
-    model->showPanel = true;
+    model->setShowPanel(true);
     activateApplication();
     followerUpdate();
     model->showingOpacity = true;
@@ -359,10 +359,7 @@ void AppDelegate::followerUpdate()
         return;
     }
     panel->setVisible(*model->showPanel);
-    // The view presents its readings only while the panel is on screen.
-    if (*model->isPresented != *model->showPanel) {
-        model->isPresented = *model->showPanel;
-    }
+    model->setPresented(*model->showPanel);
 }
 
 void AppDelegate::followerRefreshSize()
