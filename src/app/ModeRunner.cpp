@@ -3,6 +3,7 @@
 #include "app/ProgramMode.h"
 #include "app/ShortModes.h"
 #include "app/SnapshotCommand.h"
+#include "model/Settings.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "store/UsageStore.h"
@@ -10,9 +11,9 @@
 namespace orvane {
 namespace {
 
-constexpr const char* migratedKey = "migratedFromHalvora";
 constexpr const char* formerDomain = "local.brenloft.Halvora";
-constexpr const char* copiedKeys[] = {"followsWindow", "onlyWithCodex", "project", "panelOrigin"};
+constexpr std::string_view copiedKeys[] = {Settings::followsWindow.name, Settings::onlyWithCodex.name,
+                                           Settings::codexProject.name, Settings::panelOrigin.name};
 
 } // namespace
 
@@ -34,11 +35,13 @@ int ModeRunner::run(const Invocation& invocation)
 
 void ModeRunner::migratePreferences(UserDefaults& defaults)
 {
-    if (defaults.boolean(migratedKey).value_or(false)) {
+    // A number counts for the marker too, as it always has.
+    if (defaults.boolean(std::string(Settings::migrated.name)).value_or(false)) {
         return;
     }
     const auto former = defaults.persistentDomain(formerDomain).value_or(nlohmann::json::object());
-    for (const char* key : copiedKeys) {
+    for (const std::string_view name : copiedKeys) {
+        const std::string key(name);
         if (defaults.has(key)) {
             continue;
         }
@@ -46,13 +49,13 @@ void ModeRunner::migratePreferences(UserDefaults& defaults)
             defaults.set(key, *found);
         }
     }
-    if (!defaults.has("surface")) {
+    if (!Settings::surface.has(defaults)) {
         const auto background = former.find("background");
         if (background != former.end() && background->is_number() && background->get<double>() == 0) {
-            defaults.set("surface", "transparent");
+            Settings::surface.save(defaults, std::string(Settings::transparentSurface));
         }
     }
-    defaults.set(migratedKey, true);
+    Settings::migrated.save(defaults, true);
 }
 
 std::filesystem::path ModeRunner::codexHome(const Invocation& invocation)

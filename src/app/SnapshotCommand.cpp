@@ -1,6 +1,7 @@
 #include "app/SnapshotCommand.h"
 
 #include "host/ViewedThreadTracker.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "store/UsageStore.h"
@@ -11,8 +12,6 @@
 namespace orvane {
 namespace {
 
-constexpr const char* codexApp = "com.openai.codex";
-
 nlohmann::json optionalNumber(const std::optional<double>& value)
 {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -21,8 +20,8 @@ nlohmann::json optionalNumber(const std::optional<double>& value)
 // The thread the running Codex app shows, read once without watches.
 std::optional<ViewedContext> viewedContext(const Invocation& invocation, const std::filesystem::path& codexHome)
 {
-    const auto application = invocation.workspace().firstRunning(codexApp);
-    ViewedThreadTracker tracker(codexHome, invocation.paths.otherAppLogs(codexApp));
+    const auto application = invocation.workspace().firstRunning(std::string(AgentApplicationIds::codex));
+    ViewedThreadTracker tracker(codexHome, invocation.paths.otherAppLogs(std::string(AgentApplicationIds::codex)));
     return tracker.update(application ? application->processID : 0,
                           application ? application->launchDate : std::nullopt, false);
 }

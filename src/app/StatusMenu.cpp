@@ -6,6 +6,7 @@
 #include "base/IcuTimeZone.h"
 #include "base/LocalizedDate.h"
 #include "model/MeterModel.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <unicode/locid.h>
 
@@ -13,8 +14,6 @@
 
 namespace orvane {
 namespace {
-
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
 
 MenuRow row(std::string title, MenuAction action, bool checked = false)
 {
@@ -40,9 +39,9 @@ std::optional<MenuRow> attachMenu(const MeterModel& model, const StatusMenu::Inp
     }
     std::vector<MenuRow> targets;
     for (const auto& target : *inputs.attachmentTargets) {
-        const bool attached = model.attachedHost && model.attachedHost->windowID == target.windowNumber;
+        const bool attached = model.attachedHost && model.attachedHost->windowID == target.id;
         auto& made = targets.emplace_back(row(target.title, MenuAction::attachWindow, attached));
-        made.represented = target.windowNumber;
+        made.represented = target.id;
     }
     return parent(strings.text(InterfaceText::attachWindow), std::move(targets));
 }
@@ -50,7 +49,7 @@ std::optional<MenuRow> attachMenu(const MeterModel& model, const StatusMenu::Inp
 std::optional<InterfaceText> sessionHead(const MeterModel& model)
 {
     const auto& agent = *model.agent;
-    if (agent.bundleIdentifier == claudeDesktopBundle && agent.source == AgentSource::claude) {
+    if (agent.bundleIdentifier == AgentApplicationIds::claudeDesktop && agent.source == AgentSource::claude) {
         return InterfaceText::followClaudeSession;
     }
     if (agent.source == AgentSource::antigravity && !model.agentSessions->empty()) {

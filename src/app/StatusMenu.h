@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/MenuRow.h"
+#include "panel/AttachmentTarget.h"
 #include "platform/LoginItems.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,18 +19,11 @@ struct UsageSnapshot;
 // model's state at each call.
 struct StatusMenu
 {
-    // A host window the panel can be attached to.
-    struct Target
-    {
-        std::uint32_t windowNumber = 0;
-        std::string title;
-    };
-
     // What the menu shows beside the model.
     struct Inputs
     {
         // The follower's targets in its order; none while there is no follower.
-        std::optional<std::vector<Target>> attachmentTargets;
+        std::optional<std::vector<AttachmentTarget>> attachmentTargets;
         LoginItemStatus loginStatus = LoginItemStatus::notRegistered;
         bool installed = false;
         // The zone of the session rows' dates (an IANA id); empty is the system's.

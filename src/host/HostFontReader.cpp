@@ -4,7 +4,7 @@
 #include "host/CodexFontSetting.h"
 #include "host/HostFontArchive.h"
 #include "host/UnicodeText.h"
-#include "host/WindowAgentResolver.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
@@ -18,8 +18,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::string_view codexBundle = "com.openai.codex";
-constexpr std::string_view claudeBundle = "com.anthropic.claudefordesktop";
 // Our own font and the fonts folder's are bounded like the archive's entries.
 constexpr std::uintmax_t fontSizeLimit = HostFontArchive::fontSizeLimit;
 
@@ -114,11 +112,11 @@ HostTypography HostFontReader::read(const std::string& bundle, const std::option
                                     const std::filesystem::path& root, std::optional<HostAppearance> appearance,
                                     bool systemIsDark)
 {
-    if (bundle == WindowAgentResolver::antigravityBundle) {
+    if (bundle == AgentApplicationIds::antigravity) {
         return antigravityTypography();
     }
-    const bool codex = bundle == codexBundle;
-    if (!appURL || (!codex && bundle != claudeBundle)) {
+    const bool codex = bundle == AgentApplicationIds::codex;
+    if (!appURL || (!codex && bundle != AgentApplicationIds::claudeDesktop)) {
         return HostTypography::system();
     }
     const std::filesystem::path resources = Paths::bundleResources(*appURL);
@@ -149,7 +147,7 @@ const HostTypography& HostFontReader::antigravityTypography()
         auto file = BoundedFile::read(ownResources / "AntigravityFonts" / "GoogleSansFlex-UI.ttf", fontSizeLimit);
         if (file.ok()) {
             if (auto face = fonts.face(std::move(file.data))) {
-                antigravity = HostTypography {std::string(WindowAgentResolver::antigravityBundle), {std::move(*face)}};
+                antigravity = HostTypography {std::string(AgentApplicationIds::antigravity), {std::move(*face)}};
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "host/WindowAgentResolver.h"
 
 #include "host/UnicodeText.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -12,12 +13,9 @@
 namespace orvane::WindowAgentResolver {
 namespace {
 
-constexpr std::string_view codexBundle = "com.openai.codex";
-constexpr std::string_view openCodeBundle = "ai.opencode.desktop";
-constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-
-constexpr std::array<std::string_view, 4> agentBundles {codexBundle, openCodeBundle, claudeDesktopBundle,
-                                                        antigravityBundle};
+constexpr std::array<std::string_view, 4> agentBundles {AgentApplicationIds::codex, AgentApplicationIds::openCode,
+                                                        AgentApplicationIds::claudeDesktop,
+                                                        AgentApplicationIds::antigravity};
 
 struct TerminalWord
 {
@@ -157,13 +155,13 @@ bool supports(const AgentHostIdentity& host)
 
 std::optional<AgentSource> source(const AgentHostIdentity& host, const std::vector<AgentSession>& sessions)
 {
-    if (host.bundleIdentifier == codexBundle) {
+    if (host.bundleIdentifier == AgentApplicationIds::codex) {
         return AgentSource::codex;
     }
-    if (host.bundleIdentifier == openCodeBundle) {
+    if (host.bundleIdentifier == AgentApplicationIds::openCode) {
         return AgentSource::opencode;
     }
-    if (host.bundleIdentifier == antigravityBundle) {
+    if (host.bundleIdentifier == AgentApplicationIds::antigravity) {
         return AgentSource::antigravity;
     }
     if (nameContains(host, "deepseek harness")) {
@@ -172,7 +170,7 @@ std::optional<AgentSource> source(const AgentHostIdentity& host, const std::vect
     if (nameContains(host, "grok")) {
         return AgentSource::grok;
     }
-    if (host.bundleIdentifier == claudeDesktopBundle) {
+    if (host.bundleIdentifier == AgentApplicationIds::claudeDesktop) {
         return claudeDesktopSource(host, sessions);
     }
     if (contains(terminalBundles, host.bundleIdentifier)) {

@@ -13,8 +13,6 @@
 
 namespace orvane::WindowAgentResolver {
 
-inline constexpr std::string_view antigravityBundle = "com.google.antigravity";
-
 // The terminals whose windows may run an agent: the four known by their bundle identifiers first, then
 // the Linux terminal emulators.
 inline constexpr auto terminalBundles = [] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentSource.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <string>
 
@@ -19,6 +20,6 @@ struct AgentIdentity
     bool operator==(const AgentIdentity&) const = default;
 };
 
-inline const AgentIdentity AgentIdentity::codex {"com.openai.codex", "Codex", AgentSource::codex};
+inline const AgentIdentity AgentIdentity::codex {std::string(AgentApplicationIds::codex), "Codex", AgentSource::codex};
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "model/InterfaceLanguage.h"
 
-#include "platform/UserDefaults.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,8 +49,7 @@ std::optional<InterfaceLanguage> fromRawValue(std::string_view raw)
 
 InterfaceLanguage saved(const UserDefaults& defaults)
 {
-    const auto stored = defaults.string(std::string(preferenceKey));
-    return stored ? fromRawValue(*stored).value_or(InterfaceLanguage::system) : InterfaceLanguage::system;
+    return fromRawValue(Settings::interfaceLanguage.value(defaults)).value_or(InterfaceLanguage::system);
 }
 
 InterfaceLanguage resolved(InterfaceLanguage language, const std::vector<std::string>& preferredLanguages)

@@ -15,9 +15,6 @@ enum class InterfaceLanguage { chinese, english, system };
 
 namespace InterfaceLanguages {
 
-// The settings key that holds the chosen language's raw value.
-inline constexpr std::string_view preferenceKey = "interfaceLanguage";
-
 inline constexpr std::array<InterfaceLanguage, 3> allCases {InterfaceLanguage::chinese, InterfaceLanguage::english,
                                                             InterfaceLanguage::system};
 

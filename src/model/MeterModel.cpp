@@ -1,6 +1,7 @@
 #include "model/MeterModel.h"
 
 #include "base/IcuTimeZone.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PreferredLanguages.h"
@@ -15,27 +16,6 @@
 namespace orvane {
 namespace {
 
-constexpr const char* opacityKey = "backgroundOpacity";
-constexpr const char* peakSpeedKey = "showTodayPeakSpeed";
-constexpr const char* followsWindowKey = "followsWindow";
-constexpr const char* onlyForegroundKey = "onlyForeground";
-// Written by earlier versions; read only when the current key holds nothing usable.
-constexpr const char* legacySurfaceKey = "surface";
-constexpr const char* legacyOnlyWithCodexKey = "onlyWithCodex";
-
-// A key of one kind holding a value of another counts as missing.
-std::optional<double> storedNumber(const UserDefaults& defaults, const std::string& key)
-{
-    const auto stored = defaults.value(key);
-    return stored && stored->is_number() ? std::optional<double>(stored->get<double>()) : std::nullopt;
-}
-
-std::optional<bool> storedBoolean(const UserDefaults& defaults, const std::string& key)
-{
-    const auto stored = defaults.value(key);
-    return stored && stored->is_boolean() ? std::optional<bool>(stored->get<bool>()) : std::nullopt;
-}
-
 double clampedOpacity(double opacity)
 {
     if (std::isnan(opacity)) {
@@ -46,18 +26,19 @@ double clampedOpacity(double opacity)
 
 double savedOpacity(const UserDefaults& defaults)
 {
-    if (const auto opacity = storedNumber(defaults, opacityKey)) {
+    if (const auto opacity = Settings::backgroundOpacity.stored(defaults)) {
         return clampedOpacity(*opacity);
     }
-    return defaults.string(legacySurfaceKey) == "transparent" ? 0.0 : MeterModel::defaultBackgroundOpacity;
+    return Settings::surface.stored(defaults) == Settings::transparentSurface ? 0.0
+                                                                              : Settings::backgroundOpacity.fallback;
 }
 
 bool savedOnlyForeground(const UserDefaults& defaults)
 {
-    if (const auto only = storedBoolean(defaults, onlyForegroundKey)) {
+    if (const auto only = Settings::onlyForeground.stored(defaults)) {
         return *only;
     }
-    return storedBoolean(defaults, legacyOnlyWithCodexKey).value_or(true);
+    return Settings::onlyWithCodex.value(defaults);
 }
 
 std::string utf8(const icu::UnicodeString& text)
@@ -123,11 +104,11 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
     , loading(objectWillChange, true)
     , backgroundOpacity(objectWillChange, savedOpacity(*services.defaults))
     , showingOpacity(objectWillChange, false)
-    , showsTodayPeakSpeed(objectWillChange, storedBoolean(*services.defaults, peakSpeedKey).value_or(true))
-    , followsWindow(objectWillChange, storedBoolean(*services.defaults, followsWindowKey).value_or(true))
+    , showsTodayPeakSpeed(objectWillChange, Settings::showTodayPeakSpeed.value(*services.defaults))
+    , followsWindow(objectWillChange, Settings::followsWindow.value(*services.defaults))
     , onlyForeground(objectWillChange, savedOnlyForeground(*services.defaults))
     , isPresented(objectWillChange, false)
-    , selectedProject(objectWillChange, services.defaults->string(projectKey(AgentSource::codex)))
+    , selectedProject(objectWillChange, Settings::project(AgentSource::codex).stored(*services.defaults))
     , selectedDate(objectWillChange, std::nullopt)
     , showPanel(objectWillChange, true)
     , services(std::move(services))
@@ -144,7 +125,7 @@ MeterModel::MeterModel(Token, std::filesystem::path root, std::filesystem::path 
                     .failed = [this](const UsageRefresh::Failed& failure) { refreshFailed(failure); },
                     .cacheReplaced = [this] { threadFollow.dropReader(); }})
     , threadFollow(workerQueue("orvane.browsing", SerialQueue::Priority::userInitiated), root, database,
-                   this->services.paths->otherAppLogs("com.openai.codex"), calendar,
+                   this->services.paths->otherAppLogs(std::string(AgentApplicationIds::codex)), calendar,
                    {*this->services.paths, *this->services.accessibility, *this->services.workspace,
                     this->services.fileWatch, this->services.uptime},
                    {.followed = [this](const ViewedThreadFollow::Request& request,
@@ -168,7 +149,7 @@ ChangePublisher::Subscription MeterModel::subscribeWillChange(std::function<void
 
 bool MeterModel::meteringClaudeDesktop() const
 {
-    return agent->bundleIdentifier == claudeDesktopBundle && agent->source == AgentSource::claude;
+    return agent->bundleIdentifier == AgentApplicationIds::claudeDesktop && agent->source == AgentSource::claude;
 }
 
 void MeterModel::callChange() const
@@ -213,7 +194,7 @@ std::string MeterModel::dayTitle(UsageDayKind kind) const
 
 bool MeterModel::manualSessionSelection() const
 {
-    return (*targetRecognized || meteringClaudeDesktop()) && agent->bundleIdentifier != codexBundle;
+    return (*targetRecognized || meteringClaudeDesktop()) && agent->bundleIdentifier != AgentApplicationIds::codex;
 }
 
 std::string MeterModel::runtimeLabel() const
@@ -269,29 +250,46 @@ void MeterModel::setBackgroundOpacity(double opacity)
 {
     const double clamped = clampedOpacity(opacity);
     backgroundOpacity = clamped;
-    services.defaults->set(opacityKey, clamped);
+    Settings::backgroundOpacity.save(*services.defaults, clamped);
     callAppearanceChange();
 }
 
 void MeterModel::toggleTodayPeakSpeed()
 {
     showsTodayPeakSpeed = !*showsTodayPeakSpeed;
-    services.defaults->set(peakSpeedKey, *showsTodayPeakSpeed);
+    Settings::showTodayPeakSpeed.save(*services.defaults, *showsTodayPeakSpeed);
     callChange();
 }
 
 void MeterModel::toggleFollow()
 {
-    followsWindow = !*followsWindow;
-    services.defaults->set(followsWindowKey, *followsWindow);
+    setFollowsWindow(!*followsWindow);
     callChange();
+}
+
+void MeterModel::setFollowsWindow(bool follows)
+{
+    followsWindow = follows;
+    Settings::followsWindow.save(*services.defaults, follows);
 }
 
 void MeterModel::toggleVisibility()
 {
     onlyForeground = !*onlyForeground;
-    services.defaults->set(onlyForegroundKey, *onlyForeground);
+    Settings::onlyForeground.save(*services.defaults, *onlyForeground);
     callChange();
+}
+
+void MeterModel::setShowPanel(bool show)
+{
+    showPanel = show;
+}
+
+void MeterModel::setPresented(bool presented)
+{
+    if (*isPresented != presented) {
+        isPresented = presented;
+    }
 }
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 #include "model/InterfaceLanguage.h"
 #include "model/MeterServices.h"
 #include "model/Published.h"
+#include "model/Settings.h"
 #include "model/UsageDayKind.h"
 #include "model/UsageRefresh.h"
 #include "model/ViewedThreadFollow.h"
@@ -35,7 +36,7 @@ namespace orvane {
 class MeterModel final : public std::enable_shared_from_this<MeterModel>
 {
 public:
-    static constexpr double defaultBackgroundOpacity = 0.9;
+    static constexpr double defaultBackgroundOpacity = Settings::backgroundOpacity.fallback;
 
     // Reads the settings and sets up the queues and readers; opens no store and starts no work.
     // The language is kept in `languageDefaults` when given, else with the other settings.
@@ -101,7 +102,15 @@ public:
     void setBackgroundOpacity(double opacity);
     void toggleTodayPeakSpeed();
     void toggleFollow();
+    // Calls no change callback: the follower that docked or released the panel calls it itself.
+    void setFollowsWindow(bool follows);
     void toggleVisibility();
+
+    // The panel's state that the shell and the follower share, set only here (MeterModel.cpp)
+    void setShowPanel(bool show);
+    // Whether the panel is on screen; a view presents its readings only while it is. Only a change
+    // is published.
+    void setPresented(bool presented);
 
     // Cache refresh (MeterModelRefresh.cpp)
     void refresh();
@@ -131,9 +140,6 @@ public:
                UserDefaults& languageDefaults);
 
 private:
-    static constexpr std::string_view codexBundle = "com.openai.codex";
-    static constexpr std::string_view claudeDesktopBundle = "com.anthropic.claudefordesktop";
-
     MeterServices services;
     DayCalendar calendar;
 
@@ -174,8 +180,6 @@ private:
     void followApply(const ViewedThreadFollow::Request& request, const ViewedThreadFollow::Result& result);
 
     // Attachment internals
-    // Where the project chosen for a source is kept: "project" for Codex, "project." + raw value else.
-    static std::string projectKey(AgentSource source);
     void apply(const AttachDecision& decision);
     void switchAgent(const AgentIdentity& identity);
     // An unrecognised window shows its application as a Codex agent with nothing to show.

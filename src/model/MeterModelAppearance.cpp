@@ -1,5 +1,5 @@
-#include "host/WindowAgentResolver.h"
 #include "model/MeterModel.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/Workspace.h"
 
 namespace orvane {
@@ -11,13 +11,13 @@ std::string MeterModel::appearanceBundle() const
 
 std::optional<AppearanceRead::Host> MeterModel::readableHost(const std::string& bundle)
 {
-    if (bundle == codexBundle) {
+    if (bundle == AgentApplicationIds::codex) {
         return AppearanceRead::Host::codex;
     }
-    if (bundle == claudeDesktopBundle) {
+    if (bundle == AgentApplicationIds::claudeDesktop) {
         return AppearanceRead::Host::claudeDesktop;
     }
-    if (bundle == WindowAgentResolver::antigravityBundle) {
+    if (bundle == AgentApplicationIds::antigravity) {
         return AppearanceRead::Host::antigravity;
     }
     return std::nullopt;

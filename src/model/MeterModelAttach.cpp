@@ -1,21 +1,14 @@
 #include "model/MeterModel.h"
-#include "platform/UserDefaults.h"
+#include "model/Settings.h"
+#include "platform/AgentApplicationIds.h"
 
 namespace orvane {
-
-std::string MeterModel::projectKey(AgentSource source)
-{
-    if (source == AgentSource::codex) {
-        return "project";
-    }
-    return "project." + std::string(AgentSources::rawValue(source));
-}
 
 void MeterModel::switchAgent(const AgentIdentity& identity)
 {
     agent = identity;
     selectedSession.reset();
-    selectedProject = services.defaults->string(projectKey(identity.source));
+    selectedProject = Settings::project(identity.source).stored(*services.defaults);
     loading = true;
     snapshot = UsageSnapshot();
     agentSessions = {};
@@ -38,7 +31,8 @@ void MeterModel::standIn(const AgentIdentity& identity)
 void MeterModel::attach(const AgentHostIdentity& host)
 {
     const AttachDecision decision = AttachDecision::decide(
-        {host, host.bundleIdentifier == claudeDesktopBundle, attachedHost, *targetRecognized, *agent}, knownSessions);
+        {host, host.bundleIdentifier == AgentApplicationIds::claudeDesktop, attachedHost, *targetRecognized, *agent},
+        knownSessions);
     attachedHost = host;
     apply(decision);
 }
@@ -83,7 +77,7 @@ void MeterModel::chooseSession(const std::optional<std::string>& session)
 {
     selectedSession = session;
     selectedProject = std::nullopt;
-    services.defaults->remove(projectKey(agent->source));
+    Settings::project(agent->source).remove(*services.defaults);
     followViewedThread(true);
 }
 
@@ -91,9 +85,9 @@ void MeterModel::chooseProject(const std::optional<std::string>& project)
 {
     selectedProject = project;
     if (project) {
-        services.defaults->set(projectKey(agent->source), *project);
+        Settings::project(agent->source).save(*services.defaults, *project);
     } else {
-        services.defaults->remove(projectKey(agent->source));
+        Settings::project(agent->source).remove(*services.defaults);
     }
     followViewedThread(true);
 }
@@ -112,8 +106,7 @@ void MeterModel::chooseDate(const std::optional<double>& date)
 void MeterModel::chooseLanguage(InterfaceLanguage chosen)
 {
     language = chosen;
-    languageDefaults.set(std::string(InterfaceLanguages::preferenceKey),
-                         std::string(InterfaceLanguages::rawValue(chosen)));
+    Settings::interfaceLanguage.save(languageDefaults, std::string(InterfaceLanguages::rawValue(chosen)));
     callChange();
 }
 

@@ -1,5 +1,6 @@
 #include "host/MainWindowRule.h"
 #include "model/MeterModel.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
 
@@ -34,7 +35,7 @@ ViewedThreadFollow::Request MeterModel::followRequest(bool force) const
     ViewedThreadFollow::Request request;
     request.force = force;
     request.isClaudeDesktop = meteringClaudeDesktop();
-    request.codexOrClaudeDesktop = agent->bundleIdentifier == codexBundle || request.isClaudeDesktop;
+    request.codexOrClaudeDesktop = agent->bundleIdentifier == AgentApplicationIds::codex || request.isClaudeDesktop;
     request.agent = *agent;
     request.session = selectedSession;
     request.project = *selectedProject;

@@ -1,6 +1,7 @@
 #include "panel/WindowFollower.h"
 
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/MainQueue.h"
 #include "platform/RepeatingTimer.h"
@@ -12,15 +13,8 @@
 namespace orvane {
 namespace {
 
-constexpr double defaultAlignment = 0.15;
 // A host this close to every edge of its screen is full-screen or zoomed.
 constexpr double fullScreenSlack = 2;
-
-std::optional<double> storedNumber(const UserDefaults& defaults, const std::string& key)
-{
-    const auto value = defaults.value(key);
-    return value && value->is_number() ? std::optional(value->get<double>()) : std::nullopt;
-}
 
 bool covers(const ScreenRect& host, const ScreenRect& screen)
 {
@@ -67,16 +61,15 @@ WindowFollower::~WindowFollower()
 void WindowFollower::readSettings()
 {
     const UserDefaults& defaults = *services.defaults;
-    const auto edge = defaults.string("dockEdge");
-    dockValue.edge = edge ? DockEdges::fromRawValue(*edge).value_or(DockEdge::right) : DockEdge::right;
-    dockValue.alignment = storedNumber(defaults, "dockAlignment").value_or(defaultAlignment);
-    dockValue.topAlignment = storedNumber(defaults, "dockTopAlignment");
-    const auto window = storedNumber(defaults, "attachedWindowID");
-    const auto process = storedNumber(defaults, "attachedProcessID");
-    const auto bundle = defaults.value("attachedBundle");
-    if (window && process && bundle && bundle->is_string()) {
-        boundWindow = static_cast<std::uint32_t>(*window);
-        restored = RestoredOwner {static_cast<std::int32_t>(*process), bundle->get<std::string>()};
+    dockValue.edge = DockEdges::fromRawValue(Settings::dockEdge.value(defaults)).value_or(DockEdge::right);
+    dockValue.alignment = Settings::dockAlignment.value(defaults);
+    dockValue.topAlignment = Settings::dockTopAlignment.stored(defaults);
+    const auto window = Settings::attachedWindowID.stored(defaults);
+    const auto process = Settings::attachedProcessID.stored(defaults);
+    auto bundle = Settings::attachedBundle.stored(defaults);
+    if (window && process && bundle) {
+        boundWindow = *window;
+        restored = RestoredOwner {*process, std::move(*bundle)};
     }
 }
 
@@ -232,9 +225,7 @@ void WindowFollower::present(bool visible, double now)
             dirtyStacking = false;
         }
     }
-    if (visible != *model.isPresented) {
-        model.isPresented = visible;
-    }
+    model.setPresented(visible);
     if (panel.ignoresMouseEvents() == visible) {
         panel.setIgnoresMouseEvents(!visible);
     }

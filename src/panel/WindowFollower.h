@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/AgentHostIdentity.h"
+#include "panel/AttachmentTarget.h"
 #include "panel/FollowedPanel.h"
 #include "panel/WindowDock.h"
 #include "panel/WindowFollowState.h"
@@ -66,13 +67,6 @@ public:
         std::string bundle;
         std::uint32_t requestedID = 0;
         double deadline = 0;
-    };
-    struct AttachmentTarget
-    {
-        std::uint32_t id = 0;
-        std::string title;
-
-        bool operator==(const AttachmentTarget&) const = default;
     };
 
     static constexpr double tickInterval = 1.0 / 60;

@@ -1,8 +1,8 @@
 #include "host/MainWindowRule.h"
 #include "host/WindowAgentResolver.h"
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "panel/WindowFollower.h"
-#include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
 
@@ -106,9 +106,9 @@ void WindowFollower::bind(const HostWindow& window)
     } else {
         boundWindow = identity.windowID;
         restored.reset();
-        services.defaults->set("attachedWindowID", identity.windowID);
-        services.defaults->set("attachedProcessID", identity.processID);
-        services.defaults->set("attachedBundle", identity.bundleIdentifier);
+        Settings::attachedWindowID.save(*services.defaults, identity.windowID);
+        Settings::attachedProcessID.save(*services.defaults, identity.processID);
+        Settings::attachedBundle.save(*services.defaults, identity.bundleIdentifier);
     }
     hostRect = window.frame;
     if (host == identity) {

@@ -1,31 +1,18 @@
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "panel/OrvaneLayout.h"
+#include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
 #include "panel/WindowSnapResult.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/ApplicationActivation.h"
-#include "platform/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace orvane {
-namespace {
-
-constexpr std::string_view codexBundle = "com.openai.codex";
-
-// The text form of a point that the shell reads back at launch: "{x, y}".
-std::string pointText(ScreenPoint point)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "{" << point.x << ", " << point.y << "}";
-    return text.str();
-}
-
-} // namespace
 
 void WindowFollower::refreshSize()
 {
@@ -47,9 +34,9 @@ void WindowFollower::refreshSize()
     if (*model.followsWindow && hostRect) {
         dockValue = dockValue.preservingTop(current, *hostRect);
         if (dockValue.topAlignment) {
-            services.defaults->set("dockTopAlignment", *dockValue.topAlignment);
+            Settings::dockTopAlignment.save(*services.defaults, *dockValue.topAlignment);
         } else {
-            services.defaults->remove("dockTopAlignment");
+            Settings::dockTopAlignment.remove(*services.defaults);
         }
         resized = dockValue.visibleFrame(*hostRect, wanted, area(*hostRect));
     }
@@ -81,27 +68,26 @@ void WindowFollower::endManualDrag()
         : hosts.end();
     if (window != hosts.end()) {
         dockValue = snapped->dock;
-        model.followsWindow = true;
+        model.setFollowsWindow(true);
         bind(*window);
         if (panel.frame() != snapped->frame) {
             panel.applyManagedFrame(snapped->frame);
         }
-        services.defaults->set("dockEdge", std::string(DockEdges::rawValue(dockValue.edge)));
-        services.defaults->set("dockAlignment", dockValue.alignment);
-        services.defaults->remove("dockTopAlignment");
+        Settings::dockEdge.save(*services.defaults, std::string(DockEdges::rawValue(dockValue.edge)));
+        Settings::dockAlignment.save(*services.defaults, dockValue.alignment);
+        Settings::dockTopAlignment.remove(*services.defaults);
     } else {
-        model.followsWindow = false;
+        model.setFollowsWindow(false);
     }
     lastFollowTime.reset();
-    services.defaults->set("followsWindow", *model.followsWindow);
     dirtyStacking = true;
-    services.defaults->set("panelOrigin", pointText(panel.frame().origin()));
+    Settings::panelOrigin.save(*services.defaults, PanelOrigin::text(panel.frame().origin()));
     if (model.onChange) {
         model.onChange();
     }
 }
 
-std::vector<WindowFollower::AttachmentTarget> WindowFollower::attachmentTargets() const
+std::vector<AttachmentTarget> WindowFollower::attachmentTargets() const
 {
     std::vector<HostWindow> windows = eligibleWindows(true);
     std::set<std::string> bundles;
@@ -118,7 +104,7 @@ std::vector<WindowFollower::AttachmentTarget> WindowFollower::attachmentTargets(
     std::map<std::string, int> occurrences;
     for (const auto& window : windows) {
         const AgentHostIdentity& identity = window.identity;
-        const std::string base = identity.bundleIdentifier == codexBundle ? "Codex" : identity.name;
+        const std::string base = identity.bundleIdentifier == AgentApplicationIds::codex ? "Codex" : identity.name;
         std::string label = base;
         if (!identity.title.empty() && identity.title != base) {
             label += " — " + identity.title;
@@ -145,9 +131,8 @@ void WindowFollower::attach(std::uint32_t id)
         return;
     }
     const double now = services.uptime();
-    model.showPanel = true;
-    model.followsWindow = true;
-    services.defaults->set("followsWindow", true);
+    model.setShowPanel(true);
+    model.setFollowsWindow(true);
     bind(*window);
     pendingAttachment = PendingAttachment {window->identity.bundleIdentifier, id, now + attachmentTime};
     lastFollowTime.reset();

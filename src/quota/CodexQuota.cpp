@@ -1,5 +1,6 @@
 #include "quota/CodexQuota.h"
 
+#include "platform/AgentApplicationIds.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "quota/JsonNumber.h"
@@ -152,7 +153,7 @@ std::vector<std::filesystem::path> CodexQuota::candidates(const Workspace& works
                                                           const Environment& environment)
 {
     std::vector<std::filesystem::path> result;
-    if (const auto application = workspace.applicationLocation("com.openai.codex")) {
+    if (const auto application = workspace.applicationLocation(std::string(AgentApplicationIds::codex))) {
         const auto resources = Paths::bundleResources(*application);
         for (const char* inside : {"codex-cli/CodexCLI.app/Contents/MacOS/codex", "codex-cli/bin/codex", "codex"}) {
             result.push_back(resources / inside);

@@ -3,6 +3,7 @@
 #include "FuzzScratch.h"
 #include "agents/AntigravityCatalog.h"
 #include "host/WindowAgentResolver.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <cstdint>
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each kind of window: a terminal, then each agent's own application.
     for (const std::string_view bundle :
          {WindowAgentResolver::terminalBundles.back(), std::string_view("com.openai.codex"),
-          std::string_view("ai.opencode.desktop"), WindowAgentResolver::antigravityBundle}) {
+          std::string_view("ai.opencode.desktop"), AgentApplicationIds::antigravity}) {
         host.bundleIdentifier = bundle;
         WindowAgentResolver::supports(host);
         if (const auto source = WindowAgentResolver::source(host, sessions)) {

@@ -1,6 +1,6 @@
 #include "host/HostFontReader.h"
 
-#include "host/WindowAgentResolver.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/linux/FreeTypeFonts.h"
 #include "support/AsarWriter.h"
 #include "support/TemporaryFolder.h"
@@ -224,7 +224,7 @@ TEST_F(HostFontReaderTest, OtherHostsGetTheSystemTypographyUncached)
 
 TEST_F(HostFontReaderTest, AntigravityUsesOurOwnFontOnceRead)
 {
-    const std::string antigravity(WindowAgentResolver::antigravityBundle);
+    const std::string antigravity(AgentApplicationIds::antigravity);
     const auto font = folder / "own-resources/AntigravityFonts/GoogleSansFlex-UI.ttf";
     {
         HostFontReader withoutFont(fonts, folder / "own-resources");

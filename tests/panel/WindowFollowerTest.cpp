@@ -428,7 +428,7 @@ TEST_F(WindowFollowerTest, AttachmentLabelsNameTheApplicationAndWindowAndNumberT
     window(4, codexPid, "Other", hostFrame, false);
     window(5, antigravityPid, "", hostFrame, false);
     window(6, otherTerminalPid, "XTerm", hostFrame);
-    const std::vector<WindowFollower::AttachmentTarget> expected {
+    const std::vector<AttachmentTarget> expected {
         {1, "XTerm — build (1)"}, {2, "XTerm — build (2)"}, {3, "Codex — Main"}, {6, "XTerm"}, {5, "Antigravity"},
     };
     EXPECT_EQ(make().attachmentTargets(), expected);

@@ -1,11 +1,12 @@
 #include "app/qt/AppDelegate.h"
 
-#include "app/PanelOrigin.h"
 #include "app/QuotaRows.h"
 #include "app/qt/MenuBuilder.h"
 #include "app/qt/StatusIcon.h"
 #include "model/MeterModel.h"
+#include "model/Settings.h"
 #include "panel/OrvaneLayout.h"
+#include "panel/PanelOrigin.h"
 #include "panel/WindowFollower.h"
 #include "panel/qt/DragHost.h"
 #include "panel/qt/GlassPanel.h"
@@ -69,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     meterView = new MeterView(model);
     hostingView = new DragHost(meterView);
     panel->setContentView(hostingView);
-    if (const auto saved = services.defaults.string(std::string(PanelOrigin::key))) {
+    if (const auto saved = Settings::panelOrigin.stored(services.defaults)) {
         panel->setFrameOrigin(PanelOrigin::parse(*saved));
     }
     if (services.makeFollower) {
@@ -250,7 +251,7 @@ void AppDelegate::modelChanged()
 
 bool AppDelegate::windowShouldClose()
 {
-    model->showPanel = false;
+    model->setShowPanel(false);
     followerUpdate();
     updateMenu();
     return false;
@@ -308,14 +309,14 @@ void AppDelegate::perform(MenuAction action, const QVariant& represented)
 
 void AppDelegate::togglePanel()
 {
-    model->showPanel = !*model->showPanel;
+    model->setShowPanel(!*model->showPanel);
     updateMenu();
     followerUpdate();
 }
 
 void AppDelegate::showOpacity()
 {
-    model->showPanel = true;
+    model->setShowPanel(true);
     activateApplication();
     followerUpdate();
     model->showingOpacity = true;
@@ -358,10 +359,7 @@ void AppDelegate::followerUpdate()
         return;
     }
     panel->setVisible(*model->showPanel);
-    // The view presents its readings only while the panel is on screen.
-    if (*model->isPresented != *model->showPanel) {
-        model->isPresented = *model->showPanel;
-    }
+    model->setPresented(*model->showPanel);
 }
 
 void AppDelegate::followerRefreshSize()
@@ -376,15 +374,9 @@ void AppDelegate::followerRefreshSize()
     }
 }
 
-std::vector<StatusMenu::Target> AppDelegate::attachmentTargets() const
+std::vector<AttachmentTarget> AppDelegate::attachmentTargets() const
 {
-    std::vector<StatusMenu::Target> targets;
-    if (follower) {
-        for (const auto& target : follower->attachmentTargets()) {
-            targets.push_back({target.id, target.title});
-        }
-    }
-    return targets;
+    return follower ? follower->attachmentTargets() : std::vector<AttachmentTarget>();
 }
 
 void AppDelegate::attach(std::uint32_t window)

@@ -107,7 +107,7 @@ private:
     // The follower's steps; without a follower the panel shows or hides by the model.
     void followerUpdate();
     void followerRefreshSize();
-    std::vector<StatusMenu::Target> attachmentTargets() const;
+    std::vector<AttachmentTarget> attachmentTargets() const;
     void activateApplication();
     void attach(std::uint32_t window);
 

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 
 #include "base/BoundedFile.h"
+#include "platform/AgentApplicationIds.h"
 #include "platform/linux/EnvironmentDesktopSettings.h"
 
 #include <sys/stat.h>
@@ -24,18 +25,18 @@ constexpr std::uintmax_t maximumProcFile = 1024 * 1024;
 // "codex", so only the app's own names count for the Codex app. A constant table, not a map: a
 // map would be built at the start of every process that links this file, the hook's too.
 constexpr std::pair<std::string_view, std::string_view> knownHosts[] = {
-    {"com.openai.codex", "com.openai.codex"},
-    {"codex-desktop", "com.openai.codex"},
-    {"Codex", "com.openai.codex"},
-    {"ai.opencode.desktop", "ai.opencode.desktop"},
-    {"opencode-desktop", "ai.opencode.desktop"},
-    {"OpenCode", "ai.opencode.desktop"},
-    {"com.anthropic.claudefordesktop", "com.anthropic.claudefordesktop"},
-    {"claude-desktop", "com.anthropic.claudefordesktop"},
-    {"Claude", "com.anthropic.claudefordesktop"},
-    {"com.google.antigravity", "com.google.antigravity"},
-    {"antigravity", "com.google.antigravity"},
-    {"Antigravity", "com.google.antigravity"},
+    {AgentApplicationIds::codex, AgentApplicationIds::codex},
+    {"codex-desktop", AgentApplicationIds::codex},
+    {"Codex", AgentApplicationIds::codex},
+    {AgentApplicationIds::openCode, AgentApplicationIds::openCode},
+    {"opencode-desktop", AgentApplicationIds::openCode},
+    {"OpenCode", AgentApplicationIds::openCode},
+    {AgentApplicationIds::claudeDesktop, AgentApplicationIds::claudeDesktop},
+    {"claude-desktop", AgentApplicationIds::claudeDesktop},
+    {"Claude", AgentApplicationIds::claudeDesktop},
+    {AgentApplicationIds::antigravity, AgentApplicationIds::antigravity},
+    {"antigravity", AgentApplicationIds::antigravity},
+    {"Antigravity", AgentApplicationIds::antigravity},
     {"com.mitchellh.ghostty", "com.mitchellh.ghostty"},
     {"ghostty", "com.mitchellh.ghostty"},
     {"dev.warp.Warp", "dev.warp.Warp-Stable"},

@@ -1,6 +1,6 @@
 #include "panel/qt/PanelTestModel.h"
 
-#include "model/InterfaceLanguage.h"
+#include "model/Settings.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,7 @@ const std::filesystem::path fixtures = ORVANE_FIXTURES;
 
 PanelTestModel::PanelTestModel(const std::string& language)
 {
-    harness.defaults.set(std::string(InterfaceLanguages::preferenceKey), language);
+    harness.defaults.set(std::string(Settings::interfaceLanguage.name), language);
     model = harness.make();
     model->isPresented = true;
 }

@@ -10,8 +10,6 @@ namespace orvane {
 // The saved panel position under "panelOrigin": the point as the text "{x, y}".
 struct PanelOrigin
 {
-    static constexpr std::string_view key = "panelOrigin";
-
     static std::string text(ScreenPoint point);
     // Lenient, as the text may come from the former product: the first two numbers in the text,
     // a missing one counting as 0, so a text that is no point at all gives (0, 0).

@@ -1,4 +1,4 @@
-#include "app/PanelOrigin.h"
+#include "panel/PanelOrigin.h"
 
 #include <charconv>
 #include <cmath>
