@@ -150,8 +150,8 @@ private:
     // The follow's list that `agentSessions` was copied from: the same list is the same sessions.
     std::shared_ptr<const std::vector<AgentSession>> shownSessions;
 
-    // The workers, each owning its queue: made in this order, so their queues are made, and listed
-    // for quitting, as before: appearance, usage, browsing.
+    // The workers, each owning its queue. Their queues are made, and listed for quitting, in this
+    // order: appearance, usage, browsing.
     AppearanceRead appearanceRead;
     UsageRefresh usageRefresh;
     ViewedThreadFollow threadFollow;

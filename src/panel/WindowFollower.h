@@ -116,8 +116,6 @@ public:
     const std::optional<AgentHostIdentity>& hostIdentity() const { return host; }
     const std::optional<ScreenRect>& hostFrame() const { return hostRect; }
     const std::optional<std::string>& foregroundBundle() const { return foreground; }
-    bool stackingDirty() const { return dirtyStacking; }
-    const WindowVisibility& presentation() const { return fade; }
     bool isHostMoving(double now) const { return now < hostIsMovingUntil; }
     double lastSampleTime() const { return lastSample; }
 

@@ -38,7 +38,6 @@ public:
     void restoreManagedFrame();
     // The content, laid over the whole window and measured by `fittingContentHeight`.
     void setContentView(QWidget* content);
-    QWidget* contentView() const { return content; }
 
     // Frame changes that pass only before the first managed frame (the shell's set-up).
     void setFrame(const ScreenRect& frame);

@@ -52,7 +52,6 @@ public:
     QWidget* header() const { return headerRow; }
     QWidget* headerArea() const;
     OpacitySettingsView* opacityView() const { return opacity; }
-    PanelCard* speedCard() const { return card; }
     SpeedReading* speedReading() const { return speed; }
     ChangingText* agentName() const { return agent; }
     ChangingText* runLabel() const { return run; }
@@ -67,7 +66,6 @@ public:
     TokenCount* dayTokens() const { return dayTotal; }
     UsageDayButton* dayButton() const { return totalDay; }
     UsageDayButton* modelsDayButton() const { return modelsDay; }
-    PanelDragHandle* dragHandle() const { return handle; }
     ChangingText* emptyLabel() const { return empty; }
     std::vector<ModelUsageRow*> modelRows() const;
     QuietButton* showAllButton() const { return showAll; }
