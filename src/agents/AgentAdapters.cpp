@@ -100,9 +100,7 @@ void AgentAdapters::commit()
     }
     pendingProgress.clear();
     for (const auto& id : pendingStates) {
-        if (const auto state = claudeStates.find(id); state != claudeStates.end()) {
-            state->second.stored = true;
-        }
+        unstoredStates.erase(id);
     }
     pendingStates.clear();
     while (progress.size() > keptProgress) {
@@ -180,20 +178,7 @@ std::filesystem::path AgentAdapters::expandedPath(const std::string& text) const
 // a long history leaves a state file behind for every session it had.
 void AgentAdapters::applyClaudeStates(AgentBatch& batch)
 {
-    const std::string runtime = runtimeFolder().native() + "/";
-    const auto inStillRuntime = [&](const std::string& path) {
-        return statesUnchanged && path.starts_with(runtime) && path.find('/', runtime.size()) == std::string::npos;
-    };
-    for (auto state = claudeStates.begin(); state != claudeStates.end();) {
-        std::error_code error;
-        const auto& path = state->second.path;
-        if (inStillRuntime(path.native()) || foundFiles.contains(path.native())
-            || std::filesystem::exists(path, error)) {
-            ++state;
-        } else {
-            state = claudeStates.erase(state);
-        }
-    }
+    dropVanishedClaudeStates();
     std::unordered_set<std::string> keys;
     for (auto& session : batch.sessions) {
         keys.insert(session.key());
@@ -209,12 +194,61 @@ void AgentAdapters::applyClaudeStates(AgentBatch& batch)
         session.started = hook.started;
         session.updated = std::max(session.updated, hook.updated);
     }
-    for (const auto& [id, state] : claudeStates) {
-        if (!state.stored && !keys.contains(state.session.key())) {
+    for (const auto& id : unstoredStates) {
+        const ClaudeState& state = claudeStates.at(id);
+        if (!keys.contains(state.session.key())) {
             batch.sessions.push_back(state.session);
             pendingStates.push_back(id);
         }
     }
+}
+
+void AgentAdapters::keepClaudeState(AgentSession session, const std::filesystem::path& file)
+{
+    std::string id = session.id;
+    if (inRuntimeFolder(file.native())) {
+        statesElsewhere.erase(id);
+    } else {
+        statesElsewhere.insert(id);
+    }
+    unstoredStates.insert(id);
+    claudeStates[std::move(id)] = ClaudeState {std::move(session), file};
+}
+
+// A state file still exists when this pass's walks found it, when the runtime folder is as a
+// committed pass read it (for the states in that folder), or when it is there to be looked at.
+void AgentAdapters::dropVanishedClaudeStates()
+{
+    const auto vanished = [&](const ClaudeState& state) {
+        std::error_code error;
+        return !foundFiles.contains(state.path.native()) && !std::filesystem::exists(state.path, error);
+    };
+    const auto drop = [&](const std::string& id) {
+        unstoredStates.erase(id);
+        statesElsewhere.erase(id);
+        claudeStates.erase(id);
+    };
+    std::vector<std::string> gone;
+    if (statesUnchanged) {
+        for (const auto& id : statesElsewhere) {
+            if (vanished(claudeStates.at(id))) {
+                gone.push_back(id);
+            }
+        }
+    } else {
+        for (const auto& [id, state] : claudeStates) {
+            if (vanished(state)) {
+                gone.push_back(id);
+            }
+        }
+    }
+    std::for_each(gone.begin(), gone.end(), drop);
+}
+
+bool AgentAdapters::inRuntimeFolder(const std::string& path) const
+{
+    const std::string runtime = runtimeFolder().native() + "/";
+    return path.starts_with(runtime) && path.find('/', runtime.size()) == std::string::npos;
 }
 
 } // namespace orvane

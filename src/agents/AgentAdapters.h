@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,9 +54,6 @@ private:
     {
         AgentSession session;
         std::filesystem::path path;
-        // Its session has been stored on its own by a committed pass: while the file stays as it was
-        // read, the pass does not hand the same session in again.
-        bool stored = false;
     };
 
     const Paths& paths;
@@ -103,6 +101,12 @@ private:
     OpenCodeBusySince busySince;
     // Claude Code session id -> the session of its hook state file, and that file.
     std::map<std::string, ClaudeState> claudeStates;
+    // Of those, the ids of the states whose session no committed pass has stored on its own (while
+    // its file stays as it was read, a stored one is not handed in again), and of those whose file
+    // lies outside the runtime folder: a pass over a still runtime folder looks at these alone, not
+    // at every state a long history left.
+    std::set<std::string> unstoredStates;
+    std::set<std::string> statesElsewhere;
     // The ids of the states whose sessions the current pass hands in on their own.
     std::vector<std::string> pendingStates;
     // Every file the current pass's walks found: a hook state found there still exists.
@@ -147,6 +151,11 @@ private:
     // The conversations of Antigravity's catalog, with the transcripts that changed.
     AgentBatch antigravityUsage();
     void applyClaudeStates(AgentBatch& batch);
+    // Keeps the state read from a hook state file, to be handed in until a pass stores it.
+    void keepClaudeState(AgentSession session, const std::filesystem::path& file);
+    // Drops the states whose file is gone.
+    void dropVanishedClaudeStates();
+    bool inRuntimeFolder(const std::string& path) const;
     // Running states from a loopback OpenCode server, when one is configured.
     void applyOpenCodeStatus(AgentBatch& batch);
     std::filesystem::path expandedPath(const std::string& text) const;

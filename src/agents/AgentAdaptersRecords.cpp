@@ -49,8 +49,7 @@ bool AgentAdapters::readJson(const std::filesystem::path& item, const std::strin
         return true;
     }
     if (auto session = ClaudeHookState::read(document)) {
-        std::string id = session->id;
-        claudeStates[std::move(id)] = ClaudeState {std::move(*session), item};
+        keepClaudeState(std::move(*session), item);
         return true;
     }
     element info;

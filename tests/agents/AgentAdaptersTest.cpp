@@ -317,6 +317,30 @@ TEST_F(AgentAdaptersTest, HookStatesInAStillRuntimeFolderAreKeptAndAWrittenOneIs
     EXPECT_FALSE(find(after, "s2")->running.has_value()) << "the state went with its file";
 }
 
+TEST_F(AgentAdaptersTest, AHookStateOutsideTheRuntimeFolderGoesWithItsFileWhileTheFolderIsStill)
+{
+    writeHook("s1", "Stop", 100);
+    writeHook("s3", "UserPromptSubmit", 100);
+    const auto runtime = support / "Runtime" / "claude";
+    const auto moved = imports / "s3-state.json";
+    std::filesystem::create_directories(imports);
+    std::filesystem::rename(runtime / (Sha256::hex("s3") + ".json"), moved);
+    std::filesystem::last_write_time(runtime, std::filesystem::last_write_time(runtime) - std::chrono::hours(1));
+    EXPECT_EQ(sorted(sessionsOf(adapters.synchronize())), (std::vector<std::string> {"claude:s1", "claude:s3"}));
+    adapters.commit();
+    EXPECT_EQ(sessionsOf(adapters.synchronize()), std::vector<std::string> {});
+    adapters.commit();
+
+    std::filesystem::remove(moved);
+    home.write(".claude/projects/p/s3.jsonl", assistant("s3", "m1", 300));
+    home.write(".claude/projects/p/s1.jsonl", assistant("s1", "m2", 300));
+    const auto after = adapters.synchronize();
+    ASSERT_NE(find(after, "s3"), nullptr);
+    EXPECT_FALSE(find(after, "s3")->running.has_value()) << "the state went with its file";
+    ASSERT_NE(find(after, "s1"), nullptr);
+    EXPECT_EQ(find(after, "s1")->running, false) << "the still folder's state stays";
+}
+
 TEST_F(AgentAdaptersTest, ChangedFilesAreReadAgain)
 {
     const auto file = home.write(".claude/projects/p/a.jsonl", assistant("a", "m1", 100));
