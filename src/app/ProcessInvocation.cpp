@@ -14,6 +14,7 @@
 #include <ostream>
 
 namespace orvane {
+
 int runWithProcessInvocation(int argc, char** argv, const std::function<int(const Invocation&)>& body)
 {
     StandardStream output(stdout);
