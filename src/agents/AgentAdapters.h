@@ -109,7 +109,7 @@ private:
     std::set<std::string> statesElsewhere;
     // The ids of the states whose sessions the current pass hands in on their own.
     std::vector<std::string> pendingStates;
-    // Every file the current pass's walks found: a hook state found there still exists.
+    // Every file the current pass found in the runtime folder: a hook state found there still exists.
     std::unordered_set<std::string> foundFiles;
     // The runtime folder was left as a committed pass read it whole, so its states are as they were.
     bool statesUnchanged = false;

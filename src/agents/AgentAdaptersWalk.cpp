@@ -3,6 +3,7 @@
 #include "base/BoundedFile.h"
 #include "base/DirectoryWalk.h"
 #include "base/FileTail.h"
+#include "base/WallClock.h"
 #include "text/InterfaceText.h"
 #include "text/TextFormat.h"
 
@@ -13,25 +14,21 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <thread>
 
 namespace orvane {
 namespace {
 
-// Changes whenever the file's number, size or modification time does, so a file replaced by
-// another of the same size and time is still read again. Never stored. Written into the caller's
-// buffer: an unchanged file costs no allocation.
 // Changed more than a second ago: file times move in clock ticks of a few milliseconds, so a
 // change within the tick of a look would leave the stamp that look saw.
 bool settled(const struct stat& info)
 {
-    const auto changed
-        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-    return std::chrono::system_clock::now() - changed > std::chrono::seconds(1);
+    return currentTime() - (static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9) > 1;
 }
 
+// Changes whenever the file's number, size or modification time does, so a file replaced by
+// another of the same size and time is still read again. Never stored. Written into the caller's
+// buffer: an unchanged file costs no allocation.
 std::string_view signature(const struct stat& info, std::array<char, 96>& buffer)
 {
     char* at = buffer.data();
@@ -273,9 +270,13 @@ void AgentAdapters::readRoot(const std::filesystem::path& root, AgentBatch& batc
     }
     std::vector<DirectoryWalk::Found> files;
     DirectoryWalk::find(root, isRecordFile, files);
+    // Hook states elsewhere are few and looked up on their own, not worth noting every transcript.
+    const bool runtime = root == runtimeFolder();
     std::vector<ItemRead> reads;
     for (auto& file : files) {
-        foundFiles.insert(file.path);
+        if (runtime) {
+            foundFiles.insert(file.path);
+        }
         examine(file, reads);
     }
 

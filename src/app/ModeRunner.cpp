@@ -35,7 +35,8 @@ int ModeRunner::run(const Invocation& invocation)
 
 void ModeRunner::migratePreferences(UserDefaults& defaults)
 {
-    // A number counts for the marker too, as it always has.
+    // Read loosely, not through the key's own kind: a marker that settings files hold as a number
+    // counts too.
     if (defaults.boolean(std::string(Settings::migrated.name)).value_or(false)) {
         return;
     }

@@ -84,7 +84,7 @@ std::string SqliteConnection::fileStart(std::size_t bytes) const
         return {};
     }
     std::string start(bytes, '\0');
-    // A short read fills the rest with zeros, which no header holds.
+    // A short or failed read gives no text, which matches no header.
     if (file->pMethods->xRead(file, start.data(), static_cast<int>(bytes), 0) != SQLITE_OK) {
         return {};
     }

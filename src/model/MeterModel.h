@@ -1,7 +1,6 @@
 #pragma once
 
 #include "agents/AgentSession.h"
-#include "agents/ViewedContext.h"
 #include "host/AgentHostIdentity.h"
 #include "host/HostAppearance.h"
 #include "host/HostTypography.h"

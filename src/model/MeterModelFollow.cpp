@@ -95,7 +95,9 @@ void MeterModel::followApply(const ViewedThreadFollow::Request& request, const V
         const bool shown = !*loading && *snapshot == published && sameSessions
             && (!request.isClaudeDesktop || *targetRecognized == result.claudeFound);
         if (!shown) {
-            agentSessions = *result.sessions;
+            if (!sameSessions) {
+                agentSessions = *result.sessions;
+            }
             shownSessions = result.sessions;
             if (request.isClaudeDesktop) {
                 targetRecognized = result.claudeFound;

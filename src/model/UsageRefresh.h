@@ -2,6 +2,7 @@
 
 #include "agents/AgentSession.h"
 #include "model/WorkerQueue.h"
+#include "store/ChangeStamp.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -95,7 +96,7 @@ private:
     std::unique_ptr<AgentAdapters> adapters;
     std::unique_ptr<UsageStore> store;
     // The cache's stamp when every source's sessions were last listed after a pass.
-    std::optional<std::pair<std::int64_t, std::int64_t>> sessionsListedAt;
+    std::optional<ChangeStamp> sessionsListedAt;
 };
 
 } // namespace orvane

@@ -110,7 +110,7 @@ ViewedThreadFollow::Result ViewedThreadFollow::followContext(const Request& requ
 {
     Result result;
     std::optional<ViewedContext> context;
-    UsageStore::ChangeStamp cache;
+    ChangeStamp cache;
     try {
         if (reader && reader->replaced()) {
             closeReader();
@@ -168,7 +168,7 @@ void ViewedThreadFollow::closeReader()
 
 // While the cache is as it was, so is the list of the agent's sessions.
 std::shared_ptr<const std::vector<AgentSession>> ViewedThreadFollow::sessionsOf(AgentSource source,
-                                                                                const UsageStore::ChangeStamp& cache)
+                                                                                const ChangeStamp& cache)
 {
     if (!viewedSessions || viewedSessions->cache != cache || viewedSessions->source != source) {
         viewedSessions.reset();

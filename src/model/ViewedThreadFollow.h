@@ -5,6 +5,7 @@
 #include "host/AgentHostIdentity.h"
 #include "model/AgentIdentity.h"
 #include "model/WorkerQueue.h"
+#include "store/ChangeStamp.h"
 #include "store/DayCalendar.h"
 #include "store/UsageSnapshot.h"
 
@@ -102,8 +103,7 @@ private:
     // Runs on the queue.
     Result followContext(const Request& request);
     std::optional<ViewedContext> viewedContext(const Request& request, const std::vector<AgentSession>& sessions);
-    std::shared_ptr<const std::vector<AgentSession>> sessionsOf(AgentSource source,
-                                                                const std::pair<std::int64_t, std::int64_t>& cache);
+    std::shared_ptr<const std::vector<AgentSession>> sessionsOf(AgentSource source, const ChangeStamp& cache);
     // The reader closes, and what was remembered of its answers goes with it.
     void closeReader();
 
@@ -127,7 +127,7 @@ private:
     // no commit since, the same question has the same answer and is not asked again.
     struct SnapshotQuery
     {
-        std::pair<std::int64_t, std::int64_t> cache;
+        ChangeStamp cache;
         AgentSource source = AgentSource::codex;
         std::optional<std::string> project;
         std::optional<ViewedContext> context;
@@ -141,7 +141,7 @@ private:
     // The agent's sessions as last listed, and the cache's stamp then.
     struct ListedSessions
     {
-        std::pair<std::int64_t, std::int64_t> cache;
+        ChangeStamp cache;
         AgentSource source = AgentSource::codex;
         std::shared_ptr<const std::vector<AgentSession>> sessions;
     };

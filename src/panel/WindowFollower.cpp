@@ -50,7 +50,7 @@ WindowFollower::WindowFollower(FollowedPanel& panel, MeterModel& model, Follower
         });
     }
     windowsObserver = this->services.windowList->subscribeChange([this] { desktopChanged(); });
-    this->services.timer->start(tickInterval, [this] { update(); });
+    tickEvery(tickInterval);
 }
 
 WindowFollower::~WindowFollower()
@@ -149,17 +149,21 @@ void WindowFollower::pace(double now)
     const double resting = windowsObserver ? quietTickInterval : restingTickInterval;
     const double wanted = busy ? tickInterval : resting;
     if (wanted != currentTick) {
-        currentTick = wanted;
-        services.timer->start(wanted, [this] { update(); });
+        tickEvery(wanted);
     }
+}
+
+void WindowFollower::tickEvery(double interval)
+{
+    currentTick = interval;
+    services.timer->start(interval, [this] { update(); });
 }
 
 void WindowFollower::desktopChanged()
 {
     lastSample = 0;
     if (currentTick != tickInterval) {
-        currentTick = tickInterval;
-        services.timer->start(tickInterval, [this] { update(); });
+        tickEvery(tickInterval);
     }
 }
 

@@ -165,6 +165,7 @@ private:
     WindowLevel wantedLevel() const;
     // The timer's pace for what is under way at that time.
     void pace(double now);
+    void tickEvery(double interval);
     // The desktop told of a change: the host is sampled at the next tick, which comes soon.
     void desktopChanged();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NoticeSubscription.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -21,8 +23,8 @@ public:
     // Asks the compositor to draw its shadow under the window, or not to. A compositor that draws
     // no shadows, or draws them by its own rules, ignores it.
     virtual void setShadow(std::uint64_t window, bool shadow) = 0;
-    // Called on the main thread whenever a compositor starts or stops, or its blur comes or goes.
-    virtual void addChangeHandler(std::function<void()> handler) = 0;
+    // Told on the main thread whenever a compositor starts or stops, or its blur comes or goes.
+    [[nodiscard]] virtual NoticeSubscription subscribeChange(std::function<void()> receiver) = 0;
 };
 
 } // namespace orvane

@@ -19,7 +19,7 @@ public:
     virtual void set(const std::string& key, const nlohmann::json& value) = 0;
     virtual void remove(const std::string& key) = 0;
     // Why the latest write did not reach the storage; none once a write has succeeded.
-    virtual std::optional<std::string> writeFailure() const { return std::nullopt; }
+    virtual std::optional<std::string> writeFailure() const = 0;
     // Another domain's settings as one object; none when that domain has nothing stored.
     virtual std::optional<nlohmann::json> persistentDomain(const std::string& domain) const = 0;
 

@@ -8,8 +8,9 @@
 
 namespace orvane {
 
-// The first bytes of a Codex log line, from which a line too long to parse is still classified.
-// One instance is reused for every line, so reading a head allocates nothing.
+// The first bytes of a Codex log line, from which a line too long to parse is still classified, and
+// the repair of a whole line the parser refused. One instance is reused for every line, so reading
+// a head allocates nothing.
 class CodexLineHead
 {
 public:

@@ -127,7 +127,8 @@ void CodexLogReader::consume(std::string_view line, FileCursor& state)
     }
     if (!parsed) {
         // Long lines of the few kinds that matter are parsed whatever their length; a short line that
-        // did not parse would not parse now either.
+        // did not parse would not parse as it is either, but session and turn lines are tried once
+        // more with their bad texts repaired.
         if (type == "event_msg" && !namesCountedEvent(head)) {
             return;
         }

@@ -59,7 +59,7 @@ private:
     FileTail tail;
     CodexLineHead lineHead;
     simdjson::dom::parser parser;
-    // A refused line with its bad texts replaced; kept for its capacity.
+    // A refused line with its bad texts replaced, for the parser.
     std::string repairedLine;
     // Where the file being read puts its rows.
     std::vector<CodexUsageRow>* rows = nullptr;

@@ -160,7 +160,7 @@ bool UsageStore::holdsOurCacheOrNothing()
         && std::find(tables.begin(), tables.end(), "usage") != tables.end();
 }
 
-UsageStore::ChangeStamp UsageStore::changeStamp()
+ChangeStamp UsageStore::changeStamp()
 {
     return {pragmaNumber("data_version"), db.totalChanges() - takenBack};
 }

@@ -5,6 +5,7 @@
 #include "agents/ViewedContext.h"
 #include "base/SqliteConnection.h"
 #include "base/SqliteTransaction.h"
+#include "store/ChangeStamp.h"
 #include "store/DayCalendar.h"
 #include "store/FileCursor.h"
 #include "store/SqlValue.h"
@@ -83,10 +84,8 @@ public:
     // Closes the store because it was replaced, writing nothing more into a file that now holds
     // something else; the store is of no use afterwards.
     void abandon();
-    // Equal at two moments when nothing in the cache changed between them, by this connection or
-    // another: SQLite's data version and the rows this connection changed and kept (an import that
-    // found nothing new takes its changes back).
-    using ChangeStamp = std::pair<std::int64_t, std::int64_t>;
+    // This connection's view of the cache (an import that found nothing new takes its changes back,
+    // so the stamp stays).
     ChangeStamp changeStamp();
 
     const std::filesystem::path root;

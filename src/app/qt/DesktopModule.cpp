@@ -172,8 +172,8 @@ void runApplication(int argc, char** argv, const std::filesystem::path& codexHom
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         QApplication::exec();
     }
-    // The panel and the tray item are gone; what is still in flight is abandoned. The Codex read
-    // ends at once, its server ended and reaped.
+    // The panel and the tray item are gone. The Codex read is cancelled and ends at once, its server
+    // ended and reaped; a model queue still busy after the settling time is left to the process's end.
     const auto settled = std::chrono::steady_clock::now() + settlingTime;
     quitting.cancel();
     quotaQueue.finish(ThreadSerialQueue::Deadline::max());

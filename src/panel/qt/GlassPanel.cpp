@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRegion>
 #include <QWindow>
 
@@ -49,11 +48,7 @@ GlassPanel::GlassPanel(WindowOrdering* ordering, DesktopCompositor* compositor, 
     setWindowTitle(QStringLiteral("orvane"));
     resize(static_cast<int>(OrvaneLayout::panelWidth), 340);
     if (compositor != nullptr) {
-        compositor->addChangeHandler([panel = QPointer<GlassPanel>(this)] {
-            if (panel) {
-                panel->followCompositor();
-            }
-        });
+        compositorChanges = compositor->subscribeChange([this] { followCompositor(); });
         followCompositor();
     }
 }

@@ -3,6 +3,7 @@
 #include "panel/BackdropSurface.h"
 #include "panel/FollowedPanel.h"
 #include "panel/qt/PanelDragTarget.h"
+#include "platform/NoticeSubscription.h"
 
 #include <QWidget>
 #include <functional>
@@ -76,6 +77,7 @@ protected:
 private:
     WindowOrdering* ordering;
     DesktopCompositor* compositor;
+    NoticeSubscription compositorChanges;
     BackdropSurface shownSurface = BackdropSurface::opaque;
     std::optional<ScreenRect> managed;
     bool applying = false;

@@ -33,12 +33,13 @@ public:
     const std::string& label() const override { return name; }
     Priority priority() const override { return level; }
 
-    // Takes no more work and drops what has not started; the running item goes on.
-    void stop();
     // Stops, then waits for the running item until the deadline; true when the worker has ended.
     bool finish(Deadline deadline);
 
 private:
+    // Takes no more work and drops what has not started; the running item goes on.
+    void stop();
+
     std::string name;
     Priority level;
     std::mutex mutex;

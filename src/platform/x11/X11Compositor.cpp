@@ -81,9 +81,9 @@ void X11Compositor::setShadow(std::uint64_t window, bool shadow)
     connection.flush();
 }
 
-void X11Compositor::addChangeHandler(std::function<void()> handler)
+NoticeSubscription X11Compositor::subscribeChange(std::function<void()> receiver)
 {
-    handlers.push_back(std::move(handler));
+    return changes.subscribe(std::move(receiver));
 }
 
 void X11Compositor::noticed(const xcb_generic_event_t& event)
@@ -97,9 +97,7 @@ void X11Compositor::noticed(const xcb_generic_event_t& event)
         changed = property.window == connection.root() && property.atom == blurRegion;
     }
     if (changed) {
-        for (const auto& handler : handlers) {
-            handler();
-        }
+        changes.send();
     }
 }
 

@@ -24,7 +24,7 @@ public:
     // Sets _COMPTON_SHADOW to 1 or 0. A window made on another connection must have reached the
     // server first.
     void setShadow(std::uint64_t window, bool shadow) override;
-    void addChangeHandler(std::function<void()> handler) override;
+    NoticeSubscription subscribeChange(std::function<void()> receiver) override;
 
 private:
     void noticed(const xcb_generic_event_t& event);
@@ -35,7 +35,7 @@ private:
     xcb_atom_t shadowProperty;
     // The first event number of XFixes; 0 when the server lacks it and no change is told.
     std::uint8_t selectionEvents = 0;
-    std::vector<std::function<void()>> handlers;
+    Notices<> changes;
 };
 
 } // namespace orvane

@@ -23,22 +23,23 @@ public:
     bool blursBehind() const override { return on && blurs; }
     void requestBlurBehind(std::uint64_t window) override { blurred.push_back(window); }
     void setShadow(std::uint64_t, bool) override { }
-    void addChangeHandler(std::function<void()> handler) override { handlers.push_back(std::move(handler)); }
+    NoticeSubscription subscribeChange(std::function<void()> receiver) override
+    {
+        return changes.subscribe(std::move(receiver));
+    }
 
     // Starts or stops, or changes its blur, and says so.
     void become(bool running, bool blurring = false)
     {
         on = running;
         blurs = blurring;
-        for (const auto& handler : handlers) {
-            handler();
-        }
+        changes.send();
     }
 
     bool on = false;
     bool blurs = false;
     std::vector<std::uint64_t> blurred;
-    std::vector<std::function<void()>> handlers;
+    Notices<> changes;
 };
 
 // Counts the geometry changes that reach a widget.

@@ -25,7 +25,7 @@ TEST(X11CompositorTest, TellsWhenACompositorStartsOrStopsAndWhetherItBlurs)
     ASSERT_NE(connection, nullptr);
     X11Compositor compositor(*connection);
     int told = 0;
-    compositor.addChangeHandler([&] { ++told; });
+    const auto subscription = compositor.subscribeChange([&] { ++told; });
     const auto toldWhile = [&](const std::function<bool()>& condition) {
         return DesktopSession::waitFor([&] {
             connection->dispatch();
