@@ -1,6 +1,7 @@
 #include "model/AttachDecision.h"
 
 #include "host/WindowAgentResolver.h"
+#include "platform/AgentApplicationIds.h"
 
 #include <algorithm>
 
@@ -99,7 +100,9 @@ AttachDecision recognised(const AttachDecision::Situation& now, AgentSource sour
 AttachDecision AttachDecision::decide(const Situation& situation, const std::vector<AgentSession>& knownSessions)
 {
     const std::optional<AgentSource> source = WindowAgentResolver::source(situation.host, knownSessions);
-    if (situation.claudeDesktopHost && (!source || *source == AgentSource::claude)) {
+    // In the Claude desktop app, Claude Code is followed before it is recognised.
+    const bool claudeDesktopHost = situation.host.bundleIdentifier == AgentApplicationIds::claudeDesktop;
+    if (claudeDesktopHost && (!source || *source == AgentSource::claude)) {
         return claudeDesktop(situation);
     }
     if (!source) {

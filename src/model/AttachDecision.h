@@ -18,8 +18,6 @@ struct AttachDecision
     struct Situation
     {
         AgentHostIdentity host;
-        // The window is the Claude desktop app's, where Claude Code is followed before it is recognised.
-        bool claudeDesktopHost = false;
         std::optional<AgentHostIdentity> previous;
         // Whether the agent shown before was recognised.
         bool formerRecognition = false;

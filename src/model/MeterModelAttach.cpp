@@ -1,6 +1,5 @@
 #include "model/MeterModel.h"
 #include "model/Settings.h"
-#include "platform/AgentApplicationIds.h"
 
 namespace orvane {
 
@@ -30,9 +29,8 @@ void MeterModel::standIn(const AgentIdentity& identity)
 
 void MeterModel::attach(const AgentHostIdentity& host)
 {
-    const AttachDecision decision = AttachDecision::decide(
-        {host, host.bundleIdentifier == AgentApplicationIds::claudeDesktop, attachedHost, *targetRecognized, *agent},
-        knownSessions);
+    const AttachDecision decision
+        = AttachDecision::decide({host, attachedHost, *targetRecognized, *agent}, knownSessions);
     attachedHost = host;
     apply(decision);
 }

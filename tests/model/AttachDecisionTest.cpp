@@ -180,8 +180,8 @@ TEST(AttachDecisionTest, DecidesEachKindOfWindowFromWhatWasShownBefore)
     };
     for (const auto& item : cases) {
         const Before& before = item.before;
-        const AttachDecision::Situation situation {before.host, before.host.bundleIdentifier == claudeDesktopBundle,
-                                                   before.previous, before.formerRecognition, before.agent};
+        const AttachDecision::Situation situation {before.host, before.previous, before.formerRecognition,
+                                                   before.agent};
         EXPECT_EQ(AttachDecision::decide(situation, sessions), item.expected) << item.name;
     }
 }

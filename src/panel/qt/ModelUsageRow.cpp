@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace orvane {
 
@@ -96,8 +95,6 @@ void ModelUsageRow::display(const ModelTotal& usage, std::int64_t total, const A
     const double denominator = static_cast<double>(std::max<std::int64_t>(total, 1));
     share->setShare(static_cast<double>(usage.tokens), denominator);
     share->setAccessibleName(QString::fromStdString(strings.format(InterfaceText::modelShare, name.toStdString())));
-    const long percent = std::lround(static_cast<double>(usage.tokens) / denominator * 100);
-    share->setSpokenPercent(percent);
 }
 
 void ModelUsageRow::setEnvironment(const PanelEnvironment& changed)

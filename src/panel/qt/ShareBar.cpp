@@ -31,16 +31,9 @@ ShareBar::ShareBar(QWidget* parent)
     connect(&timer, &QTimer::timeout, this, [this] { step(); });
 }
 
-void ShareBar::setSpokenPercent(long spoken)
+long ShareBar::spokenPercent() const
 {
-    if (spoken == percent) {
-        return;
-    }
-    percent = spoken;
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, QVariant::fromValue(percent));
-        QAccessible::updateAccessibility(&event);
-    }
+    return std::lround(target * 100);
 }
 
 void ShareBar::setShare(double value, double total)
@@ -49,7 +42,12 @@ void ShareBar::setShare(double value, double total)
     if (placed && fraction == target) {
         return;
     }
+    const long spoken = spokenPercent();
     target = fraction;
+    if (spokenPercent() != spoken && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, QVariant::fromValue(spokenPercent()));
+        QAccessible::updateAccessibility(&event);
+    }
     // The first share a bar gets is where it starts; only later changes glide.
     if (!placed || environment.reduceMotion) {
         placed = true;

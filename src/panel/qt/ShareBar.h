@@ -19,8 +19,7 @@ public:
 
     void setShare(double value, double total);
     // The share as assistive technology reads it, a whole percentage (ShareBarAccessible).
-    void setSpokenPercent(long percent);
-    long spokenPercent() const { return percent; }
+    long spokenPercent() const;
     void setEnvironment(const PanelEnvironment& environment);
     // The share drawn now, on its way to the one last set.
     double shownFraction() const { return shown; }
@@ -39,7 +38,6 @@ private:
     double from = 0;
     double startedAt = 0;
     bool placed = false;
-    long percent = 0;
     QTimer timer;
 };
 
