@@ -20,12 +20,13 @@ int primaryBottom()
 
 } // namespace
 
-QtScreens::QtScreens()
+QtScreens::QtScreens(std::function<void()> changed)
+    : changed(std::move(changed))
 {
-    const auto forget = [this] { kept.reset(); };
-    QObject::connect(qApp, &QGuiApplication::screenAdded, &notices, [this, forget](const QScreen* screen) {
+    const auto forget = [this] { this->forget(); };
+    QObject::connect(qApp, &QGuiApplication::screenAdded, &notices, [this](const QScreen* screen) {
         watch(screen);
-        forget();
+        this->forget();
     });
     QObject::connect(qApp, &QGuiApplication::screenRemoved, &notices, forget);
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &notices, forget);
@@ -34,9 +35,17 @@ QtScreens::QtScreens()
     }
 }
 
+void QtScreens::forget()
+{
+    kept.reset();
+    if (changed) {
+        changed();
+    }
+}
+
 void QtScreens::watch(const QScreen* screen)
 {
-    const auto forget = [this] { kept.reset(); };
+    const auto forget = [this] { this->forget(); };
     QObject::connect(screen, &QScreen::geometryChanged, &notices, forget);
     QObject::connect(screen, &QScreen::availableGeometryChanged, &notices, forget);
     // The device pixel ratio follows the logical resolution.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <functional>
 #include <optional>
 
 class QScreen;
@@ -13,11 +14,11 @@ namespace orvane {
 // The displays as Qt knows them, converted to global screen points: y flipped against the bottom
 // edge of the primary screen. The follower asks for them on every tick, so they are kept until Qt
 // tells of a screen added or removed, another primary screen, or a screen's geometry or resolution
-// changed. Needs the application object.
+// changed, when `changed` (if given) is called. Needs the application object.
 class QtScreens final : public Screens
 {
 public:
-    QtScreens();
+    explicit QtScreens(std::function<void()> changed = {});
 
     std::vector<ScreenInfo> screens() const override;
 
@@ -28,8 +29,10 @@ private:
     // The receiver of Qt's notices, which end with it.
     QObject notices;
     mutable std::optional<std::vector<ScreenInfo>> kept;
+    std::function<void()> changed;
 
     void watch(const QScreen* screen);
+    void forget();
     std::vector<ScreenInfo> read() const;
 };
 

@@ -56,6 +56,8 @@ QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Work
     , x11Workspace(*this->connection, processes, uptime)
     , x11Ordering(*this->connection)
     , x11Compositor(*this->connection)
+    // Where the primary screen lies, and its scale, tell how X pixels become screen points.
+    , qtScreens([this] { followScreens(); })
     , readable(this->connection->fileDescriptor(), QSocketNotifier::Read)
 {
     connect(&readable, &QSocketNotifier::activated, this, [this] { this->connection->dispatch(); });
@@ -74,7 +76,6 @@ QtX11Desktop::QtX11Desktop(std::unique_ptr<X11Connection> connection, const Work
     x11Workspace.setOwnForeground([this] { return ownForegroundOpen(); });
     qApp->installEventFilter(this);
     followScreens();
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followScreens(); });
 }
 
 QtX11Desktop::~QtX11Desktop()
