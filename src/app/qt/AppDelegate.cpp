@@ -16,7 +16,6 @@
 #include "platform/DesktopSettings.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
-#include "platform/qt/QtX11Surface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -152,12 +151,7 @@ void AppDelegate::applySurface()
     // A shadow only where there is a background to cast it.
     const bool shadow = *model->backgroundOpacity > shadowThreshold;
     panel->setProperty("hasShadow", shadow);
-    if (services.compositor != nullptr) {
-        const WId window = panel->winId();
-        // The window is made on Qt's connection and the shadow set on ours, which must come after.
-        QtX11Surface::finishRequests();
-        services.compositor->setShadow(window, shadow);
-    }
+    panel->setShadow(shadow);
     // None follows the system's look.
     panel->setProperty("hostAppearance",
                        model->hostAppearance->has_value() ? QVariant(static_cast<int>(**model->hostAppearance))

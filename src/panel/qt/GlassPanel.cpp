@@ -187,6 +187,20 @@ void GlassPanel::orderFrontRegardless()
     }
 }
 
+void GlassPanel::setShadow(bool shadow)
+{
+    if (compositor != nullptr) {
+        compositor->setShadow(serverWindow(), shadow);
+    }
+}
+
+std::uint64_t GlassPanel::serverWindow()
+{
+    const WId window = winId();
+    QtX11Surface::finishRequests();
+    return window;
+}
+
 void GlassPanel::showUnordered()
 {
     if (isVisible()) {
@@ -271,7 +285,7 @@ void GlassPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Asked for even while no compositor runs, so that one that starts later finds it.
     if (compositor != nullptr) {
-        compositor->requestBlurBehind(winId());
+        compositor->requestBlurBehind(serverWindow());
     }
     // Override-redirect windows keep the input region they were mapped with.
     setIgnoresMouseEvents(ignoresMouse);

@@ -39,6 +39,8 @@ public:
     void restoreManagedFrame();
     // The content, laid over the whole window and measured by `fittingContentHeight`.
     void setContentView(QWidget* content);
+    // Asks the compositor for its shadow under the panel, or not.
+    void setShadow(bool shadow);
 
     // Frame changes that pass only before the first managed frame (the shell's set-up).
     void setFrame(const ScreenRect& frame);
@@ -87,6 +89,9 @@ private:
     QWidget* content = nullptr;
 
     bool frameChangeAllowed() const { return !managed || applying; }
+    // The window, made on Qt's connection: Qt's requests are done first, so that ours about it, on
+    // another connection, come after.
+    std::uint64_t serverWindow();
     // Maps the window where it is in the stacking order.
     void showUnordered();
     // Our menus, popups and dialogs stay over the panel however it was ordered.
