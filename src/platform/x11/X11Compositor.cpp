@@ -1,14 +1,11 @@
 #include "platform/x11/X11Compositor.h"
 
-#include <xcb/xfixes.h>
+#include "platform/x11/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
+#include <xcb/xfixes.h>
 
 namespace orvane {
 namespace {
-
-template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // XFixes must be told the version we speak before its first request.
 std::uint8_t selectionEventBase(xcb_connection_t* xcb)
@@ -17,8 +14,8 @@ std::uint8_t selectionEventBase(xcb_connection_t* xcb)
     if (extension == nullptr || extension->present == 0) {
         return 0;
     }
-    const ReplyPointer<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(xcb, xcb_xfixes_query_version(xcb, 5, 0), nullptr), &std::free);
+    const XcbReply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(xcb, xcb_xfixes_query_version(xcb, 5, 0), nullptr));
     return version ? extension->first_event : 0;
 }
 
@@ -45,8 +42,8 @@ X11Compositor::X11Compositor(X11Connection& connection)
 bool X11Compositor::running() const
 {
     xcb_connection_t* xcb = connection.connection();
-    const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr), &std::free);
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
@@ -56,10 +53,8 @@ bool X11Compositor::blursBehind() const
         return false;
     }
     xcb_connection_t* xcb = connection.connection();
-    const ReplyPointer<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            xcb, xcb_get_property(xcb, 0, connection.root(), blurRegion, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr),
-        &std::free);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        xcb, xcb_get_property(xcb, 0, connection.root(), blurRegion, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
     return reply && reply->type != XCB_ATOM_NONE;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/x11/X11WindowList.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <span>
 
 namespace orvane {
@@ -11,12 +11,6 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 // Titles longer than this many 32-bit units (16 KiB) are cut.
 constexpr std::uint32_t titleLength = 4096;
-
-struct ReplyFree
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template<typename Reply> using Owned = std::unique_ptr<Reply, ReplyFree>;
 
 // The cookies of one window, all sent before any reply is read.
 struct Requests
@@ -32,9 +26,9 @@ struct Requests
     xcb_get_property_cookie_t extents;
 };
 
-Owned<xcb_get_property_reply_t> property(xcb_connection_t* xcb, xcb_get_property_cookie_t cookie)
+XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* xcb, xcb_get_property_cookie_t cookie)
 {
-    return Owned<xcb_get_property_reply_t>(xcb_get_property_reply(xcb, cookie, nullptr));
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(xcb, cookie, nullptr));
 }
 
 template<typename Value> std::span<const Value> values(const xcb_get_property_reply_t* reply, std::uint8_t format)
@@ -293,7 +287,7 @@ std::vector<bool> X11WindowList::describeAgain(const std::vector<xcb_window_t>& 
         entry.info = std::move(described[index]);
     }
     for (const auto& [window, cookie] : frames) {
-        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(xcb, cookie, nullptr));
+        const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(xcb, cookie, nullptr));
         if (tree != nullptr) {
             const xcb_window_t frame = tree->parent == connection.root() ? window : tree->parent;
             entries[window].frame = frame;
@@ -410,10 +404,10 @@ std::vector<std::optional<WindowInfo>> X11WindowList::describe(const std::vector
     std::vector<std::optional<WindowInfo>> result(windows.size());
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const Requests& sent = requests[index];
-        const Owned<xcb_get_window_attributes_reply_t> attributes(
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(xcb, sent.attributes, nullptr));
-        const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(xcb, sent.geometry, nullptr));
-        const Owned<xcb_translate_coordinates_reply_t> position(
+        const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(xcb, sent.geometry, nullptr));
+        const XcbReply<xcb_translate_coordinates_reply_t> position(
             xcb_translate_coordinates_reply(xcb, sent.position, nullptr));
         const auto name = property(xcb, sent.name);
         const auto legacyName = property(xcb, sent.legacyName);

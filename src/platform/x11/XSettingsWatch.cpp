@@ -1,22 +1,14 @@
 #include "platform/x11/XSettingsWatch.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
+#include <xcb/xcb.h>
 
 namespace orvane {
 namespace {
 
 // Settings properties are a few kilobytes; anything far larger is not a settings daemon's.
 constexpr std::uint32_t maximumPropertyWords = 256 * 1024;
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
 
 } // namespace
 
@@ -65,7 +57,7 @@ void XSettingsWatch::dispatch()
 {
     bool reread = false;
     while (auto* event = xcb_poll_for_event(connection)) {
-        const ReplyPointer<xcb_generic_event_t> held(event);
+        const XcbReply<xcb_generic_event_t> held(event);
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event);
@@ -99,7 +91,7 @@ void XSettingsWatch::dispatch()
 
 std::uint32_t XSettingsWatch::atom(const std::string& name) const
 {
-    const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
     return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
 }
@@ -108,7 +100,7 @@ std::uint32_t XSettingsWatch::atom(const std::string& name) const
 void XSettingsWatch::followOwner()
 {
     xcb_grab_server(connection);
-    const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     owner = reply ? reply->owner : xcb_window_t {XCB_WINDOW_NONE};
     if (owner != XCB_WINDOW_NONE) {
@@ -124,7 +116,7 @@ std::optional<XSettings> XSettingsWatch::read() const
     if (owner == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
-    const ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, owner, property, property, 0, maximumPropertyWords), nullptr));
     if (!reply || reply->format != 8 || reply->bytes_after != 0) {
         return std::nullopt;
