@@ -25,6 +25,11 @@ fail() {
     exit 1
 }
 
+# A command that stops the script under `set -e` says where, as a check that fails does; what fails
+# inside a command substitution is told by the command that used it.
+set -E
+trap '[ "$BASH_SUBSHELL" -gt 0 ] || fail "stopped at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND"' ERR
+
 # Runs the command every $poll seconds (0.1 unless set) until it succeeds, for at most the given
 # number of seconds.
 eventually() {
@@ -48,6 +53,23 @@ start() {
     pids+=("$started")
 }
 
+# `xdotool search` with these arguments, its windows one a line; fails when none matches. The search
+# walks every window of the server, and Xlib ends it at the first one destroyed meanwhile (the
+# program drops a closed menu's windows): such a search is made again.
+findWindows() {
+    local output attempt
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        if output=$(xdotool search "$@" 2>&1); then
+            grep -E '^[0-9]+$' <<<"$output"
+            return 0
+        fi
+        if ! grep -q 'X Error' <<<"$output"; then
+            return 1
+        fi
+    done
+    return 1
+}
+
 # Whether the process has connected to a server. A window's number comes from the slot the server
 # gave its client, the lowest free one when it connected; waiting for an xterm's connection before
 # polling for its window keeps the polls from taking that slot first.
@@ -60,8 +82,8 @@ openXterm() {
     shift
     start xterm -T "$title" "$@" -e sleep infinity
     eventually 10 connected "$started" || fail "xterm $title did not connect"
-    eventually 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
-    xtermWindow=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
+    eventually 10 findWindows --onlyvisible --name "^$title\$" >/dev/null || fail "xterm $title did not open"
+    xtermWindow=$(findWindows --onlyvisible --name "^$title\$" | head -1)
 }
 
 # Qt would start a session bus of its own without DBUS_SESSION_BUS_ADDRESS.
@@ -88,4 +110,4 @@ eventually 30 managed || fail "openbox did not start: $(cat "$work/openbox.log")
 trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
     --transparent false --expand false >"$work/trayer.log" 2>&1 &
 pids+=($!)
-eventually 30 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start: $(cat "$work/trayer.log")"
+eventually 30 findWindows --name '^panel$' >/dev/null || fail "trayer did not start: $(cat "$work/trayer.log")"

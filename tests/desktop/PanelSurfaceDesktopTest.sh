@@ -31,7 +31,7 @@ stopPicom() {
 printf 'shadow = false;\nfading = false;\n' >"$work/picom.conf"
 startPicom
 # picom makes the window that then owns its selection; the program is to start composited.
-eventually 10 xdotool search --classname '^picom$' >/dev/null || fail "picom did not start"
+eventually 10 findWindows --classname '^picom$' >/dev/null || fail "picom did not start"
 sleep 0.3
 
 startProgram "$program"

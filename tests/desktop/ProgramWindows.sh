@@ -3,9 +3,11 @@
 
 # The program's visible windows as "id width height x y", one a line.
 windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^orvane$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
+    local id shape
+    for id in $(findWindows --onlyvisible --class '^orvane$'); do
+        # A menu closed since the search has no geometry left.
+        shape=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        eval "$shape"
         echo "$WINDOW $WIDTH $HEIGHT $X $Y"
     done
 }

@@ -30,11 +30,12 @@ second=
 for ((attempt = 0; attempt < 10; attempt++)); do
     start xterm -iconic -T "notes two" -geometry 80x24+300+200 -e sleep 600
     eventually 10 connected "$started" || fail "the second xterm did not connect"
-    eventually 10 xdotool search --name '^notes two$' >/dev/null || fail "the second xterm did not open"
-    second=$(xdotool search --name '^notes two$' | head -1)
+    eventually 10 findWindows --name '^notes two$' >/dev/null || fail "the second xterm did not open"
+    second=$(findWindows --name '^notes two$' | head -1)
     [ "$second" = "$number" ] && break
     kill "$started"
-    eventually 5 bash -c "! xdotool search --name '^notes two\$'" || fail "the other xterm did not close"
+    twoGone() { ! findWindows --name '^notes two$' >/dev/null; }
+    eventually 5 twoGone || fail "the other xterm did not close"
 done
 [ "$second" = "$number" ] || fail "the server never gave the number $number to a new xterm"
 eventually 5 listed || fail "openbox does not manage the second xterm"

@@ -37,8 +37,15 @@ retitle() {
     local name=$1 title=$2
     echo "$title" >"$work/$name.pipe"
     local window
-    window=$(xdotool search --pid "$(cat "$work/$name.xterm")" --onlyvisible 2>/dev/null | head -1)
+    window=$(xtermOf "$name")
     eventually 5 bash -c "xprop -id $window WM_NAME | grep -qF '\"$title\"'" || fail "$name did not retitle its xterm to $title"
+}
+# The window of the agent's xterm, once it shows.
+xtermOf() {
+    local pid
+    pid=$(cat "$work/$1.xterm")
+    eventually 10 findWindows --pid "$pid" --onlyvisible >/dev/null || fail "the xterm of $1 did not show"
+    findWindows --pid "$pid" --onlyvisible | head -1
 }
 for name in claude codex; do
     agent "$name"
@@ -47,7 +54,7 @@ done
 start xterm -T "user@host: ~" -geometry 90x30+80+120 -e "$work/bin/claude" "$work/claude.pipe"
 echo "$started" >"$work/claude.xterm"
 retitle claude "✳ Claude Code"
-claudeWindow=$(xdotool search --pid "$started" --onlyvisible | head -1)
+claudeWindow=$(xtermOf claude)
 
 startProgram "$program"
 eventually 15 trayIcon >/dev/null || fail "no tray icon in trayer"
@@ -90,7 +97,7 @@ fi
 start xterm -T "user@host: ~" -geometry 70x24+300+250 -e "$work/bin/codex" "$work/codex.pipe"
 echo "$started" >"$work/codex.xterm"
 retitle codex "my-app"
-codexWindow=$(xdotool search --pid "$started" --onlyvisible | head -1)
+codexWindow=$(xtermOf codex)
 xdotool windowactivate "$codexWindow"
 recognised codex-folder "$codexWindow"
 retitle codex "Tidy the tests | my-app"
