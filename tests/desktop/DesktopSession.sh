@@ -101,13 +101,32 @@ start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display"
 eventually 10 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-# A machine busy with many such desktops at once can take seconds to start them; what they said is
-# kept for the failure.
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# Starts a program of the desktop, its output added to the log, and waits at most the given number
+# of seconds until the check passes. A program that ended before is started again: a server that has
+# just announced its display can still refuse a client while other servers start (seen with twenty
+# desktops starting at once), and a machine busy with many of them can take seconds.
+# Usage: startUntil SECONDS LOG CHECK PROGRAM [ARGUMENT...]
+startUntil() {
+    local seconds=$1 log=$2 check=$3
+    shift 3
+    local pid='' try tries
+    tries=$((seconds * 10))
+    for ((try = 0; try < tries; try++)); do
+        if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+            "$@" >>"$log" 2>&1 &
+            pid=$!
+            pids+=("$pid")
+        fi
+        if "$check" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually 30 managed || fail "openbox did not start: $(cat "$work/openbox.log")"
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
-    --transparent false --expand false >"$work/trayer.log" 2>&1 &
-pids+=($!)
-eventually 30 findWindows --name '^panel$' >/dev/null || fail "trayer did not start: $(cat "$work/trayer.log")"
+startUntil 30 "$work/openbox.log" managed openbox || fail "openbox did not start: $(cat "$work/openbox.log")"
+trayerShows() { findWindows --name '^panel$' >/dev/null; }
+startUntil 30 "$work/trayer.log" trayerShows trayer --edge top --align right --widthtype pixel --width 120 \
+    --height 28 --SetDockType true --transparent false --expand false \
+    || fail "trayer did not start: $(cat "$work/trayer.log")"
