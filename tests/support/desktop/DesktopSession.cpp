@@ -63,20 +63,43 @@ DesktopSession::DesktopSession(Options options)
     // Openbox names itself on the root before it manages windows; a window mapped in between is
     // lost. It runs its start-up command only once it is ready.
     const auto ready = folder / "openbox-ready";
-    start({"openbox", "--sm-disable", "--startup", "touch " + ready.native()});
-    if (!waitFor([&] { return std::filesystem::exists(ready) && windowManagerRuns(); }, 10)) {
+    if (!startUntil(
+            {"openbox", "--sm-disable", "--startup", "touch " + ready.native()},
+            [&] { return std::filesystem::exists(ready) && windowManagerRuns(); }, 10)) {
         throw std::runtime_error("openbox did not start");
     }
     if (options.compositor) {
         const auto config = folder.write("picom.conf", "shadow = false;\nfading = false;\n");
-        start({"picom", "--backend", "xrender", "--config", config.native()});
-        if (!waitFor([this] { return compositorRuns(); }, 10)) {
+        if (!startUntil(
+                {"picom", "--backend", "xrender", "--config", config.native()}, [this] { return compositorRuns(); },
+                10)) {
             throw std::runtime_error("picom did not start");
         }
     }
     if (options.tray) {
         start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
     }
+}
+
+// A server that has just announced its display can still refuse a client while other servers start
+// (seen with twenty desktops starting at once): a program that ended before it was ready is started
+// again.
+bool DesktopSession::startUntil(const std::vector<std::string>& arguments, const std::function<bool()>& ready,
+                                double seconds)
+{
+    pid_t child = start(arguments);
+    return waitFor(
+        [&] {
+            if (ready()) {
+                return true;
+            }
+            if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) {
+                std::erase(children, child);
+                child = start(arguments);
+            }
+            return false;
+        },
+        seconds);
 }
 
 DesktopSession::~DesktopSession()

@@ -63,6 +63,8 @@ private:
     std::vector<pid_t> children;
 
     pid_t spawn(const std::vector<std::string>& arguments, int output) const;
+    // Starts the program and waits at most `seconds` until it is ready.
+    bool startUntil(const std::vector<std::string>& arguments, const std::function<bool()>& ready, double seconds);
 };
 
 } // namespace orvane::testing
